@@ -1,0 +1,48 @@
+#pragma once
+
+// The rules of the conversion pass, free of any window: how one row's parse becomes
+// its output record, how rows are numbered, and the name.csv line.
+
+#include "engine/ConvertSettings.h"
+#include "engine/ElementOrder.h"
+#include "engine/NameAnalyzer.h"
+#include "engine/NameRecord.h"
+
+#include <string_view>
+
+// Builds the output record of one row from its parse, without name and number:
+// the element order's pieces, the sequence format, the prefix and the replacement
+// text. 1, or kTextCut when the prefix did not fit its field.
+int ConvertRecord(NameRecord& out, const NameRecord& parsed, const ElementOrder& order,
+                  const ConvertSettings& settings);
+
+// Numbers a run of rows in list order: in same-folder mode the number restarts at 1
+// wherever the current path (column 0) differs from the row before; otherwise one
+// numbering over all rows.
+class SequenceNumbering {
+public:
+    explicit SequenceNumbering(bool sameFolder) : m_sameFolder(sameFolder) {}
+    int next(std::string_view currentPath);
+
+private:
+    bool m_sameFolder;
+    int m_counter = 0;
+    int m_rows = 0;
+    CString m_previousPath;
+};
+
+// One row of the converted list.
+struct ConvertedRow {
+    NameRecord out{};
+    CString outputPath; // column 2
+    bool fits = true;   // false: a text did not fit; the row must keep its current name
+};
+
+// Parses, converts, numbers, composes and places one row. 0 when the name is empty
+// (nothing else done), 1 when converted, kTextCut when a text did not fit.
+int ConvertRow(const CNameAnalyzer& analyzer, const ElementOrder& order, const ConvertSettings& settings,
+               std::string_view currentPath, std::string_view currentName, int seqNumber, ConvertedRow& row);
+
+// The name.csv line of a converted row: twelve comma-separated fields, CP932 bytes,
+// ending with CR LF.
+CString ExportLine(const ConvertedRow& row);

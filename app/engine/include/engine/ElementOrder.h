@@ -1,0 +1,42 @@
+#pragma once
+
+#include "engine/NameRecord.h"
+#include "platform/types.h"
+
+#include <cstdint>
+
+// Entries name the pieces of a new name: element n is the value n (1 to 8),
+// delimiter n the value n * 256 (1 to 7).
+constexpr bool IsElementEntry(std::uint32_t entry) { return (entry & 0xFF) != 0; }
+constexpr int EntryNumber(std::uint32_t entry) { return IsElementEntry(entry) ? int(entry) : int(entry >> 8); }
+
+enum class SeqPosition { Front, Behind };
+
+// The user's template for new names: the order of the pieces, the pieces dropped
+// ("/" in a slot of the working record), delimiters given a text (">" and up to two
+// bytes) and where the sequence number stands.
+class ElementOrder {
+public:
+    ElementOrder();
+
+    void Reset();
+    void Load(const NameRecord& rec);
+    const CUIntArray& Apply(NameRecord& out, const NameRecord& parsed) const;
+
+    void RestoreDefaultOrder();
+    void SetEntries(const CUIntArray& list);
+    void SetSeqPosition(SeqPosition position);
+    void MarkDeleted(std::uint32_t entry);
+    void SetDelimiterText(int n, const char* text);
+
+    const CUIntArray& entries() const { return m_entries; }
+    std::int32_t seqPosition() const { return m_seqPosition; }
+    const NameRecord& work() const { return m_work; }
+
+    static const CUIntArray& DefaultOrder();
+
+private:
+    CUIntArray m_entries;
+    std::int32_t m_seqPosition = 0;
+    NameRecord m_work{};
+};

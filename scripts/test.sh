@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# Builds Fylora and runs every test twice: a normal build, and one under
+# AddressSanitizer and UndefinedBehaviorSanitizer, where any report fails the run.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/install-deps.sh
+
+export QT_QPA_PLATFORM=offscreen
+jobs=$(nproc)
+
+scripts/build.sh build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+ctest --test-dir build --output-on-failure -j"$jobs"
+
+scripts/build.sh build-asan -DCMAKE_BUILD_TYPE=Debug -DFYLORA_SANITIZE=ON -DFYLORA_BUILD_BENCH=OFF
+ctest --test-dir build-asan --output-on-failure -j"$jobs"

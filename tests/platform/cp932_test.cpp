@@ -1,0 +1,74 @@
+#include "platform/cp932.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+// Double-byte characters whose trail byte looks like an ASCII character the system
+// searches for.
+const std::string kSo = "\x83\x5C";   // ソ, trail byte "\"
+const std::string kHyo = "\x95\x5C";  // 表, trail byte "\"
+const std::string kDa = "\x83\x5F";   // ダ, trail byte "_"
+const std::string kSmallA = "\x83\x40"; // ァ, trail byte "@"
+const std::string kMi = "\x83\x7E";   // ミ, trail byte "~"
+
+struct FindCase {
+    const char* label;
+    std::string text;
+    char c;
+    std::size_t first;
+    std::size_t last;
+};
+
+void PrintTo(const FindCase& c, std::ostream* os) { *os << c.label; }
+
+class Cp932Find : public testing::TestWithParam<FindCase> {};
+
+TEST_P(Cp932Find, StepsOverTrailBytes)
+{
+    const auto& p = GetParam();
+    EXPECT_EQ(cp932::find(p.text, p.c), p.first);
+    EXPECT_EQ(cp932::reverseFind(p.text, p.c), p.last);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Cp932Find, testing::Values(
+    FindCase{"so_backslash", kSo + "\\" + kHyo, '\\', 2, 2},
+    FindCase{"only_trail", kSo + kHyo, '\\', cp932::npos, cp932::npos},
+    FindCase{"da_underscore", "a" + kDa + "_b_", '_', 3, 5},
+    FindCase{"smallA_at", kSmallA + kSmallA, '@', cp932::npos, cp932::npos},
+    FindCase{"mi_tilde", kMi + "~", '~', 2, 2},
+    FindCase{"lead_at_end", std::string("x\x83"), '\x83', 1, 1},
+    FindCase{"ascii", "a.b.c", '.', 1, 3}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+TEST(Cp932, FindAnyOfStepsBothTextAndSet)
+{
+    EXPECT_EQ(cp932::findAnyOf(kDa + "x_", "_ -"), 3u);
+    EXPECT_EQ(cp932::findAnyOf(kMi + kSmallA, "~@"), cp932::npos);
+    // A double-byte member of the set matches only that whole character, not a byte
+    // of a neighbour that happens to equal its trail byte.
+    EXPECT_EQ(cp932::findAnyOf("a\\" + kSo, kSo), 2u);
+    EXPECT_EQ(cp932::findAnyOf("\\_", kSo), cp932::npos);
+    EXPECT_EQ(cp932::findAnyOf("abc", ""), cp932::npos);
+}
+
+TEST(Cp932, FindSubstringStartsOnlyAtBoundaries)
+{
+    // "\x5C-" appears at byte 1 inside ソ- but that is not a character boundary.
+    EXPECT_EQ(cp932::findSubstring(kSo + "-\\-", "\\-"), 3u);
+    EXPECT_EQ(cp932::findSubstring("x--y--", "--", 3), 4u);
+    EXPECT_EQ(cp932::findSubstring("abc", "zz"), cp932::npos);
+}
+
+TEST(Cp932, FitLengthNeverSplitsACharacter)
+{
+    const std::string text = "ab" + kSo + "c";
+    EXPECT_EQ(cp932::fitLength(text, 2), 2u);
+    EXPECT_EQ(cp932::fitLength(text, 3), 2u);
+    EXPECT_EQ(cp932::fitLength(text, 4), 4u);
+    EXPECT_EQ(cp932::fitLength(text, 99), 5u);
+}
+
+} // namespace

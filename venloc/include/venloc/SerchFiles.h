@@ -1,0 +1,32 @@
+#pragma once
+
+#include "platform/types.h"
+#include "venloc/FileInfo.h"
+#include "venloc/export.h"
+
+#include <cstdint>
+
+// Walks a folder tree inside its constructor and keeps what it found as an indented
+// list: one entry per folder ("*" before its name) and per matching file, one tab per
+// level below the root, depth first. The object is only read afterwards.
+class VENLOC_API CSerchFiles {
+public:
+    CSerchFiles(const char* dir, unsigned depth);
+    CSerchFiles(const char* dir, const char* exts, unsigned depth);
+    virtual ~CSerchFiles();
+
+    CStringArray* gFc_GetListFiles();
+    unsigned gFc_GetNumOfDir();
+    unsigned gFc_GetNumOfFile();
+    CString gFc_GetTargetPath(int index);
+    CFileInfo gFc_GetFileInfo(int index);
+
+private:
+    void mFc_MakeFileList(CString folder, CString exts, const char* subfolder, unsigned depthLimit);
+
+    std::uint32_t m_nNumOfDir;
+    std::uint32_t m_nNumOfFile;
+    std::uint32_t m_nDepth;
+    CString m_strRootPath;
+    CStringArray m_aListFiles;
+};
