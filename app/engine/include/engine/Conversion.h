@@ -12,7 +12,8 @@
 
 // Builds the output record of one row from its parse, without name and number:
 // the element order's pieces, the sequence format, the prefix and the replacement
-// text. 1, or kTextCut when the prefix did not fit its field.
+// text. 1, or kTextCut when the prefix or the replacement text did not fit its field.
+// The digit count is brought into the range the dialog admits (1 to 10).
 int ConvertRecord(NameRecord& out, const NameRecord& parsed, const ElementOrder& order,
                   const ConvertSettings& settings);
 
@@ -46,3 +47,6 @@ int ConvertRow(const CNameAnalyzer& analyzer, const ElementOrder& order, const C
 // The name.csv line of a converted row: twelve comma-separated fields, CP932 bytes,
 // ending with CR LF.
 CString ExportLine(const ConvertedRow& row);
+
+// The same line appended to text, so that a pass over many rows can reuse one buffer.
+void AppendExportLine(const ConvertedRow& row, CString& text);

@@ -4,11 +4,17 @@
 #include "platform/types.h"
 
 #include <cstdint>
+#include <string_view>
 
 // Entries name the pieces of a new name: element n is the value n (1 to 8),
 // delimiter n the value n * 256 (1 to 7).
 constexpr bool IsElementEntry(std::uint32_t entry) { return (entry & 0xFF) != 0; }
 constexpr int EntryNumber(std::uint32_t entry) { return IsElementEntry(entry) ? int(entry) : int(entry >> 8); }
+
+// The text an entry picks from a record: the element's text, or the delimiter's (its
+// markText for "*"). A value naming no piece picks nothing, so a malformed list
+// handed to SetEntries can never read outside the record.
+std::string_view EntryText(const NameRecord& rec, std::uint32_t entry);
 
 enum class SeqPosition { Front, Behind };
 

@@ -4,6 +4,10 @@
 #include "engine/NameRecord.h"
 #include "platform/types.h"
 
+#include <array>
+#include <cstddef>
+#include <string_view>
+
 // The parser: holds the delimiter characters and cuts a record's name into its
 // extension, elements and delimiters. It also draws records for the previews.
 class CNameAnalyzer {
@@ -18,10 +22,20 @@ public:
     // its field, 0 (and nothing written) when the name is empty.
     int Parse(NameRecord& rec) const;
 
-    // Both do nothing when dc is null.
+    // Both do nothing when dc is null. Pieces with an empty text take no room, so
+    // they are not handed to the surface at all.
     void DrawParsed(DrawSurface* dc, const NameRecord& rec) const;
     void DrawComposed(DrawSurface* dc, const NameRecord& rec, const CUIntArray& list) const;
 
 private:
+    // Position of the first delimiter character of text (npos if none) and, in
+    // length, its byte length: a double-byte member is taken whole.
+    std::size_t FindDelimiter(std::string_view text, std::size_t& length) const;
+    bool IsDoubleByteDelimiter(std::string_view character) const;
+
     CString m_delimSet;
+    // The set, prepared by SetDelimiters so that the parse of every row costs one
+    // table look-up per single-byte character.
+    std::array<bool, 256> m_isSingleByteDelimiter{};
+    CString m_doubleByteDelimiters; // two bytes per member, usually empty
 };

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 struct NameRecord {
@@ -20,6 +21,17 @@ struct NameRecord {
     std::int32_t seqNumber = 0;
 };
 
+// The pieces a record has room for: elements 1 to 8 and delimiter slots 1 to 7.
+inline constexpr int kElementCount = 8;
+inline constexpr int kDelimiterCount = 7;
+
+// seqFormat of an output record: bit 31 set puts the sequence number behind the
+// name, bits 0 to 30 are its number of digits (0: no number).
+inline constexpr std::uint32_t kSeqBehindBit = 0x80000000u;
+
+inline bool SeqBehind(const NameRecord& rec) { return (std::uint32_t(rec.seqFormat) & kSeqBehindBit) != 0; }
+inline int SeqDigits(const NameRecord& rec) { return int(std::uint32_t(rec.seqFormat) & ~kSeqBehindBit); }
+
 // Results the engine's operations give besides their specified ones: a text that did
 // not fit its field. The field then holds the longest whole-character prefix that
 // fits, and the row must not be renamed to what was composed from it.
@@ -33,4 +45,19 @@ template <std::size_t N>
 bool CopyField(char (&field)[N], std::string_view text)
 {
     return CopyField(field, N, text);
+}
+
+// The text a field holds. A field filled to its last byte without a terminator
+// (written by someone other than the engine) still reads no further than its width.
+template <std::size_t N>
+std::string_view FieldText(const char (&field)[N])
+{
+    return std::string_view(field, strnlen(field, N));
+}
+
+// The text delimiter slot index (0 to 6) stands for in a name: the record's markText
+// where the parse found the specified delimiter string ("*"), else the slot itself.
+inline std::string_view DelimiterText(const NameRecord& rec, int index)
+{
+    return rec.delims[index][0] == '*' ? FieldText(rec.markText) : FieldText(rec.delims[index]);
 }
