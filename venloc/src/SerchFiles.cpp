@@ -1,1 +1,88 @@
-// Filled in by its own change.
+#include "venloc/SerchFiles.h"
+
+#include "ExtensionList.h"
+#include "ListEncoding.h"
+
+#include "platform/filesystem.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+// The deepest level the list may hold, whatever the caller asks for; it also bounds
+// the recursion of the walk.
+constexpr unsigned kMaxDepth = 32;
+
+} // namespace
+
+CSerchFiles::CSerchFiles(const char* dir, unsigned depth)
+    : CSerchFiles(dir, "", depth)
+{
+}
+
+CSerchFiles::CSerchFiles(const char* dir, const char* exts, unsigned depth)
+    : m_nNumOfDir(0)
+    , m_nNumOfFile(0)
+    , m_nDepth(0)
+    , m_strRootPath(dir ? dir : "")
+{
+    mFc_MakeFileList(m_strRootPath, exts ? exts : "", nullptr, std::min(depth, kMaxDepth));
+}
+
+CSerchFiles::~CSerchFiles() = default;
+
+CStringArray* CSerchFiles::gFc_GetListFiles()
+{
+    return &m_aListFiles;
+}
+
+unsigned CSerchFiles::gFc_GetNumOfDir()
+{
+    return m_nNumOfDir;
+}
+
+unsigned CSerchFiles::gFc_GetNumOfFile()
+{
+    return m_nNumOfFile;
+}
+
+void CSerchFiles::mFc_MakeFileList(CString folder, CString exts, const char* subfolder, unsigned depthLimit)
+{
+    if (folder.empty())
+        return;
+    if (subfolder) {
+        folder += '\\';
+        folder += subfolder;
+    }
+
+    std::vector<platform::DirEntry> entries;
+    if (!platform::listDirectory(folder, entries))
+        return;
+    // This platform enumerates in no useful order; byte order of the system's own text
+    // makes the list the same on every run and every machine.
+    std::sort(entries.begin(), entries.end(),
+              [](const platform::DirEntry& a, const platform::DirEntry& b) { return a.name < b.name; });
+
+    const ExtensionList extensions(exts);
+    for (const platform::DirEntry& entry : entries) {
+        // A leading "*" is what marks a folder line, so such a name cannot be listed
+        // without being misread; like every other name the list cannot hold, it is
+        // simply missing.
+        if (entry.name.front() == kFolderMark)
+            continue;
+        if (entry.isDirectory) {
+            ++m_nNumOfDir;
+            m_aListFiles.push_back(listLine(m_nDepth, entry.name, true));
+            ++m_nDepth;
+            // A link to a folder is listed but never entered: followed, it could lead
+            // back up the tree and list the same files again, or forever.
+            if (m_nDepth <= depthLimit && !entry.isSymlink)
+                mFc_MakeFileList(folder, exts, entry.name.c_str(), depthLimit);
+            --m_nDepth;
+        } else if (extensions.admits(entry.name)) {
+            m_aListFiles.push_back(listLine(m_nDepth, entry.name, false));
+            ++m_nNumOfFile;
+        }
+    }
+}
