@@ -3,11 +3,14 @@
 // A real temporary folder tree for tests. Paths given to it are native (UTF-8, "/"),
 // relative to the folder; it is removed with everything in it when the fixture dies.
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
 #include <string>
 #include <system_error>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 class TestDir {
@@ -48,6 +51,19 @@ public:
     void link(const std::string& target, const std::string& relative)
     {
         std::filesystem::create_symlink(target, path(relative));
+    }
+    // Sets the last-write time of an existing entry (UTC seconds since 1970).
+    void setLastWrite(const std::string& relative, std::int64_t seconds, long nanoseconds = 0)
+    {
+        const timespec times[2] = {{seconds, nanoseconds}, {seconds, nanoseconds}};
+        if (utimensat(AT_FDCWD, path(relative).c_str(), times, 0) != 0)
+            throw std::runtime_error("cannot set the time of " + relative);
+    }
+    // Gives an existing file a size without writing its bytes (a sparse file), so that
+    // sizes beyond 4 GiB cost no disk space.
+    void resize(const std::string& relative, std::uintmax_t size)
+    {
+        std::filesystem::resize_file(path(relative), size);
     }
 
     bool exists(const std::string& relative) const
