@@ -1,0 +1,64 @@
+#!/usr/bin/env bash
+# Times the Venloc folder walk beside find (and fd, where it is installed) on one warm
+# tree, in alternating rounds, and prints the medians, the ratios and the memory use.
+#   bench/walk.sh [rounds]          BUILD=<folder> picks the build folder (build-bench)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+rounds=${1:-11}
+build=${BUILD:-build-bench}
+tree=bench/out/walk-tree
+
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DFYLORA_BUILD_UI=OFF -DFYLORA_BUILD_TESTS=OFF >/dev/null
+cmake --build "$build" --target venloc_walk >/dev/null
+driver=$build/bench/venloc_walk
+
+# 40 folders holding 49 subfolders each make 2,000 folders; each holds 50 .jpg and
+# 50 .txt files, 200,000 files in all. The tree is made once and kept.
+if [ ! -e "$tree.done" ]; then
+    echo "making $tree ..."
+    rm -rf "$tree"
+    for group in $(seq -w 0 39); do
+        for sub in "" $(seq -w 0 48); do
+            folder=$tree/g$group${sub:+/s$sub}
+            mkdir -p "$folder"
+            (cd "$folder" && touch f{00..49}.jpg f{00..49}.txt)
+        done
+    done
+    touch "$tree.done"
+fi
+
+declare -A commands=(
+    [find]="find $tree -name *.jpg"
+    [venloc]="$driver $tree jpg"
+)
+order=(find venloc)
+if command -v fdfind >/dev/null; then
+    commands[fd]="fdfind -j1 -u -g *.jpg $tree"
+    order+=(fd)
+fi
+
+# Every command's output goes to /dev/null; set -f keeps the shell from expanding *.jpg.
+set -f
+for name in "${order[@]}"; do ${commands[$name]} >/dev/null; done # warm the caches
+
+declare -A samples
+for ((round = 0; round < rounds; round++)); do
+    for name in "${order[@]}"; do
+        start=$(date +%s%N)
+        ${commands[$name]} >/dev/null
+        samples[$name]+="$(( ($(date +%s%N) - start) / 1000 )) "
+    done
+done
+
+median() { tr ' ' '\n' | grep . | sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+declare -A med
+for name in "${order[@]}"; do med[$name]=$(median <<<"${samples[$name]}"); done
+
+echo "tree: $(find $tree -type d | tail -n +2 | wc -l) folders, $(find $tree -type f | wc -l) files; $rounds rounds, medians of wall time"
+for name in "${order[@]}"; do
+    peak=$(/usr/bin/time -f %M ${commands[$name]} 2>&1 >/dev/null | tail -1)
+    printf '  %-7s %8.1f ms  %5.2fx find  peak RSS %6d KiB   %s\n' "$name" \
+        "$(awk "BEGIN { print ${med[$name]} / 1000 }")" \
+        "$(awk "BEGIN { print ${med[$name]} / ${med[find]} }")" "$peak" "${commands[$name]}"
+done
+echo "venloc: $($driver $tree jpg)"
