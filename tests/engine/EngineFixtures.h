@@ -1,0 +1,90 @@
+#pragma once
+
+// Shared pieces of the engine tests: CP932 characters whose trail byte looks like a
+// character the engine searches for, and records parsed with the default delimiters.
+
+#include "engine/NameAnalyzer.h"
+#include "engine/NameRecord.h"
+#include "platform/codec.h"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+const std::string kSo = "\x83\x5C";     // ソ, trail byte "\"
+const std::string kHyo = "\x95\x5C";    // 表, trail byte "\"
+const std::string kDa = "\x83\x5F";     // ダ, trail byte "_"
+const std::string kSmallA = "\x83\x40"; // ァ, trail byte "@"
+const std::string kMi = "\x83\x7E";     // ミ, trail byte "~"
+
+// The standard delimiters the dialog starts with, and the "*" it always appends.
+inline constexpr const char* kDefaultDelimiterSet = "_ -.~()@#*";
+
+// A readable UTF-8 text as the CP932 bytes the engine works on.
+inline std::string Sjis(std::string_view utf8)
+{
+    const auto bytes = codec::fromUtf8(utf8);
+    if (!bytes)
+        throw std::invalid_argument("test text is not CP932");
+    return *bytes;
+}
+
+inline CNameAnalyzer DefaultAnalyzer()
+{
+    CNameAnalyzer analyzer;
+    analyzer.SetDelimiters(kDefaultDelimiterSet);
+    return analyzer;
+}
+
+// A zeroed record holding name, path and specified delimiter string, parsed with the
+// default delimiters.
+inline NameRecord Parsed(std::string_view name, std::string_view mark = {}, std::string_view path = {})
+{
+    NameRecord rec{};
+    CopyField(rec.name, name);
+    CopyField(rec.path, path);
+    CopyField(rec.markText, mark);
+    DefaultAnalyzer().Parse(rec);
+    return rec;
+}
+
+inline std::vector<std::string> Elements(const NameRecord& rec)
+{
+    std::vector<std::string> texts;
+    for (const auto& element : rec.elements)
+        texts.emplace_back(FieldText(element));
+    return texts;
+}
+
+inline std::vector<std::string> Delimiters(const NameRecord& rec)
+{
+    std::vector<std::string> texts;
+    for (const auto& slot : rec.delims)
+        texts.emplace_back(FieldText(slot));
+    return texts;
+}
+
+// Pads a list of piece texts with empty ones up to count, so that a case names only
+// the pieces it expects and still checks that every other slot stayed empty.
+inline std::vector<std::string> Padded(std::vector<std::string> texts, std::size_t count)
+{
+    texts.resize(count);
+    return texts;
+}
+
+// Every parameterised case carries a label: it names the generated test and is what
+// a failure prints of the case, instead of the case's raw bytes.
+struct LabelledCase {
+    std::string label;
+};
+
+inline std::ostream& operator<<(std::ostream& os, const LabelledCase& c) { return os << c.label; }
+
+struct CaseLabel {
+    template <typename Info>
+    std::string operator()(const Info& info) const { return info.param.label; }
+};
