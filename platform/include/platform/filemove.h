@@ -1,0 +1,45 @@
+#pragma once
+
+// Moving one file to a new path without ever replacing or losing a file. A plain
+// rename on this platform silently replaces whatever the destination names, so every
+// way of moving here refuses an existing destination, and a move to another disk
+// removes the source only once a complete copy is safely on that disk.
+
+#include "platform/types.h"
+
+#include <string_view>
+
+namespace platform {
+
+enum class MoveResult {
+    Moved,
+    DestinationExists, // a file, folder or link of that name is already there
+    SourceMissing,     // the file has vanished, or its folder has
+    FolderMissing,     // the destination's folder does not exist
+    PermissionDenied,  // includes a read-only disk
+    NameTooLong,
+    NoSpace,           // the disk or the user's quota is full
+    NotRegularFile,    // only regular files can be copied to another disk
+    InvalidName,       // a last path component that is empty, "." or ".."
+    InvalidPath,       // a path that does not convert to a native name exactly
+    Other,
+};
+
+// Moves the file, folder or link at from to the path to, both internal paths. On
+// one file system the entry itself is renamed; to another file system only a regular
+// file can go, as a copy that keeps its content, mode and times. Whatever the
+// outcome other than Moved, the file is still at from and nothing new is at to;
+// only where undoing a half-done step fails as well can the file be left whole under
+// a second name (the destination, or a temporary name beside it).
+// A rename that changes only the letter case of the name succeeds on a file system
+// that ignores case as well.
+MoveResult moveFileNoReplace(const CString& from, const CString& to);
+
+// Whether a converted CP932 file name can be appended to a folder as one path
+// component: not empty, not "." or "..", and without "\" or "/" (whole characters,
+// so the trail byte 0x5C of a double-byte character does not count) or a control
+// character. Callers check a name with this before they build the path around it,
+// since a separator inside the name would move the file somewhere else.
+bool isSafeFileName(std::string_view cp932Name);
+
+} // namespace platform
