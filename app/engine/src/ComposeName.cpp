@@ -21,7 +21,7 @@ public:
 
     void append(std::string_view text)
     {
-        if (!m_fits)
+        if (!m_fits || text.empty())
             return;
         const std::size_t room = sizeof NameRecord::name - 1 - m_length;
         std::size_t length = text.size();
