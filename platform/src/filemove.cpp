@@ -51,6 +51,21 @@ int removeSource(const std::string& path)
     return unlink(path.c_str()) == 0 ? 0 : errno;
 }
 
+// Removes the old name once the new one stands. If it cannot be removed, the new name
+// goes again so that the file is not left under two names; but when the old name has
+// already gone (another program took it away meanwhile), the new name is the file's
+// only one and stays, and the move counts as done.
+int removeSourceOrUndo(const std::string& from, const std::string& to)
+{
+    const int error = removeSource(from);
+    struct stat source {};
+    if (error != 0 && lstat(from.c_str(), &source) == 0) {
+        unlink(to.c_str());
+        return error;
+    }
+    return 0;
+}
+
 bool noReplaceRefused(int error)
 {
     return error == EINVAL || error == ENOSYS || error == EOPNOTSUPP;
@@ -63,23 +78,18 @@ bool hardLinkRefused(int error)
     return error == EPERM || error == EOPNOTSUPP || error == ENOSYS || error == EMLINK;
 }
 
-// Renames within one file system, never replacing what to names.
+// Renames within one file system, never replacing anything already at to.
 int renameWithin(const std::string& from, const std::string& to)
 {
     const int renameError = renameNoReplace(from, to);
     if (!noReplaceRefused(renameError))
         return renameError;
 
-    // A link never replaces either. Once it stands, the old name goes; if that fails,
-    // the new name goes again, so the file is not left under two names. Should even
-    // that fail, the file has two names, which loses nothing.
+    // A link never replaces either. Should undoing it fail, the file has two names,
+    // which loses nothing.
     const int linkError = hardLink(from, to);
-    if (linkError == 0) {
-        const int removeError = removeSource(from);
-        if (removeError != 0)
-            unlink(to.c_str());
-        return removeError;
-    }
+    if (linkError == 0)
+        return removeSourceOrUndo(from, to);
     if (!hardLinkRefused(linkError))
         return linkError;
 
@@ -111,13 +121,8 @@ std::string parentFolder(std::string_view path)
 bool equalIgnoringAsciiCase(std::string_view a, std::string_view b)
 {
     auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c; };
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (lower(a[i]) != lower(b[i]))
-            return false;
-    }
-    return true;
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                      [&](char x, char y) { return lower(x) == lower(y); });
 }
 
 bool sameEntry(const struct stat& a, const struct stat& b)
@@ -322,13 +327,11 @@ MoveResult moveAcross(const std::string& from, const std::string& to)
         error = syncFolder(parentFolder(to));
     const bool unchanged = error == 0 && unchangedSince(in, source, from);
     close(in);
-    if (error == 0 && unchanged)
-        error = removeSource(from);
     if (error != 0 || !unchanged) {
         unlink(to.c_str());
         return error != 0 ? classify(error, from) : MoveResult::Other;
     }
-    return MoveResult::Moved;
+    return classify(removeSourceOrUndo(from, to), from);
 }
 
 bool isNameComponent(std::string_view name)

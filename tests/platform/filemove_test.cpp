@@ -95,6 +95,15 @@ void setModeAndTime(const std::string& nativePath, mode_t mode, timespec mtime)
     ASSERT_EQ(utimensat(AT_FDCWD, nativePath.c_str(), times, 0), 0);
 }
 
+// The whole file in one read; reading megabytes character by character is slow in a
+// sanitizer build.
+std::string contentOf(const fs::path& path)
+{
+    std::string content(fs::file_size(path), '\0');
+    std::ifstream(path, std::ios::binary).read(content.data(), static_cast<std::streamsize>(content.size()));
+    return content;
+}
+
 // Everything below the test folder: each entry with its mode, time and content (a
 // digest of a long one, to keep failure messages short) or link target, so that
 // "left as it was" can be checked in one comparison.
@@ -109,7 +118,7 @@ std::map<std::string, std::string> snapshot(const TestDir& dir)
         if (entry.is_symlink())
             description += "-> " + fs::read_symlink(entry.path()).string();
         else if (entry.is_regular_file()) {
-            const std::string content = dir.read(relative);
+            const std::string content = contentOf(entry.path());
             description += content.size() <= 64 ? content
                                                 : std::to_string(content.size()) + " bytes, digest "
                                                       + std::to_string(std::hash<std::string>{}(content));
@@ -131,7 +140,7 @@ std::string patterned(std::size_t size)
 void expectSameFile(const std::string& content, const struct stat& before, const TestDir& dir,
                     const std::string& nativeRelative)
 {
-    EXPECT_EQ(dir.read(nativeRelative), content);
+    EXPECT_EQ(contentOf(dir.path(nativeRelative)), content);
     const struct stat after = statOf(dir.path(nativeRelative));
     EXPECT_EQ(after.st_mode, before.st_mode);
     EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
@@ -347,6 +356,26 @@ TEST(MoveFile, AFailedStepUndoesWhatWasDone)
     }
 }
 
+// Another program takes the old name away just before the move removes it: the new
+// name is then the file's only one and must not be undone.
+TEST(MoveFile, KeepsTheNewNameWhenTheOldOneVanishesAtTheLastStep)
+{
+    for (const Way way : {Way::LinkAndUnlink, Way::CopyAcross}) {
+        SCOPED_TRACE(wayName(way));
+        TestDir dir;
+        dir.file("photo.jpg", "photo");
+        ScopedFaultHook hook([&](MoveStep step) {
+            if (step != MoveStep::RemoveSource)
+                return refusedByWay(way, step);
+            fs::remove(dir.path("photo.jpg"));
+            return ENOENT;
+        });
+
+        EXPECT_EQ(moveFileNoReplace(at(dir, "photo.jpg"), at(dir, "moved.jpg")), MoveResult::Moved);
+        EXPECT_EQ(dir.read("moved.jpg"), "photo");
+    }
+}
+
 TEST(MoveFile, AFileWrittenToDuringTheCopyIsNotRemoved)
 {
     TestDir dir;
@@ -361,7 +390,7 @@ TEST(MoveFile, AFileWrittenToDuringTheCopyIsNotRemoved)
 
     EXPECT_EQ(moveFileNoReplace(at(dir, "growing.bin"), at(dir, "moved.bin")), MoveResult::Other);
 
-    EXPECT_EQ(dir.read("growing.bin"), content + "more");
+    EXPECT_EQ(contentOf(dir.path("growing.bin")), content + "more");
     EXPECT_FALSE(dir.exists("moved.bin"));
 }
 
