@@ -1,0 +1,111 @@
+#include "FileListModel.h"
+
+#include "QtText.h"
+
+#include <algorithm>
+
+namespace {
+
+// std::string compares its bytes as unsigned char, so a double-byte character sorts
+// after every ASCII character, as its CP932 bytes do.
+bool PathBefore(const FileListModel::Row& a, const FileListModel::Row& b)
+{
+    return a[FileListModel::CurrentPath] < b[FileListModel::CurrentPath];
+}
+
+} // namespace
+
+int FileListModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : int(m_rows.size());
+}
+
+int FileListModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : ColumnCount;
+}
+
+QVariant FileListModel::data(const QModelIndex& index, int role) const
+{
+    if (role != Qt::DisplayRole || !index.isValid())
+        return {};
+    return qttext::toQString(m_rows[std::size_t(index.row())][index.column()]);
+}
+
+QVariant FileListModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal)
+        return {};
+    if (role == Qt::TextAlignmentRole)
+        return QVariant::fromValue(Qt::Alignment(Qt::AlignLeft | Qt::AlignVCenter));
+    if (role != Qt::DisplayRole)
+        return {};
+    switch (section) {
+    case CurrentPath:
+        return QStringLiteral("現在のﾊﾟｽ");
+    case CurrentName:
+        return QStringLiteral("現在のﾌｧｲﾙ名");
+    case OutputPath:
+        return QStringLiteral("出力先のﾊﾟｽ");
+    case ConvertedName:
+        return QStringLiteral("変換後ﾌｧｲﾙ名");
+    default:
+        return {};
+    }
+}
+
+Qt::ItemFlags FileListModel::flags(const QModelIndex& index) const
+{
+    return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable : Qt::NoItemFlags;
+}
+
+void FileListModel::Clear()
+{
+    beginResetModel();
+    m_rows.clear();
+    endResetModel();
+}
+
+int FileListModel::InsertRow(int index, Row row)
+{
+    const auto at = m_sorted ? std::upper_bound(m_rows.begin(), m_rows.end(), row, PathBefore)
+                             : m_rows.begin() + std::clamp<std::ptrdiff_t>(index, 0, std::ptrdiff_t(m_rows.size()));
+    const int position = int(at - m_rows.begin());
+    beginInsertRows(QModelIndex(), position, position);
+    m_rows.insert(at, std::move(row));
+    endInsertRows();
+    return position;
+}
+
+void FileListModel::SetRows(std::vector<Row> rows)
+{
+    if (m_sorted)
+        std::stable_sort(rows.begin(), rows.end(), PathBefore);
+    beginResetModel();
+    m_rows = std::move(rows);
+    endResetModel();
+}
+
+void FileListModel::RemoveRow(int row)
+{
+    if (row < 0 || row >= rowCount())
+        return;
+    beginRemoveRows(QModelIndex(), row, row);
+    m_rows.erase(m_rows.begin() + row);
+    endRemoveRows();
+}
+
+const CString& FileListModel::Text(int row, Column column) const
+{
+    static const CString none;
+    return row >= 0 && row < rowCount() ? m_rows[std::size_t(row)][column] : none;
+}
+
+void FileListModel::SetText(int row, Column column, CString text)
+{
+    if (row < 0 || row >= rowCount())
+        return;
+    m_rows[std::size_t(row)][column] = std::move(text);
+    const QModelIndex changed = index(row, column);
+    emit dataChanged(changed, changed, {Qt::DisplayRole});
+}

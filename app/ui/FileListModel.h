@@ -1,0 +1,56 @@
+#pragma once
+
+// The rows of the file list, and nowhere else: four CP932 texts per row (current
+// path, current file name, output path, converted file name). The texts become
+// QStrings only when the view asks for a row it shows, so the list stays fast with
+// a million rows.
+
+#include "platform/types.h"
+
+#include <QAbstractTableModel>
+
+#include <array>
+#include <vector>
+
+class FileListModel : public QAbstractTableModel {
+    Q_OBJECT
+
+public:
+    enum Column { CurrentPath, CurrentName, OutputPath, ConvertedName, ColumnCount };
+    using Row = std::array<CString, ColumnCount>;
+
+    using QAbstractTableModel::QAbstractTableModel;
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+
+    // Sorted insertion: while it is on, a new row takes its place ascending by its
+    // current path (compared as CP932 bytes) behind the rows with an equal one, so the
+    // rows of one folder stay adjacent and keep the order they came in.
+    void SetSorted(bool on) { m_sorted = on; }
+    bool IsSorted() const { return m_sorted; }
+
+    void Clear();
+    // Inserts row at index, or at its sorted place while sorted insertion is on, and
+    // answers where the row went.
+    int InsertRow(int index, Row row);
+    // Replaces every row at once; with sorted insertion on the rows end in the very
+    // order that inserting them one by one would give.
+    void SetRows(std::vector<Row> rows);
+    void RemoveRow(int row);
+
+    // row must exist.
+    const Row& RowAt(int row) const { return m_rows[std::size_t(row)]; }
+    // The text of a cell; empty for a row that does not exist, as a list control
+    // answers.
+    const CString& Text(int row, Column column) const;
+    // Does nothing for a row that does not exist.
+    void SetText(int row, Column column, CString text);
+
+private:
+    std::vector<Row> m_rows;
+    bool m_sorted = false;
+};

@@ -1,0 +1,53 @@
+#include "FolderPicker.h"
+
+#include "platform/filesystem.h"
+
+#include <QFileDialog>
+
+namespace {
+
+FolderPickerHandler& handler()
+{
+    static FolderPickerHandler installed;
+    return installed;
+}
+
+// The native form of initial when it names an existing folder; empty otherwise.
+QString StartFolder(const CString& initial)
+{
+    if (initial.empty())
+        return {};
+    const auto status = platform::statPath(initial);
+    if (!status || !status->isDirectory)
+        return {};
+    const auto native = platform::nativePath(initial);
+    return native ? QString::fromStdString(*native) : QString();
+}
+
+std::optional<QString> AskUser(QWidget* owner, const FolderRequest& request)
+{
+    const QString chosen = QFileDialog::getExistingDirectory(owner, request.title, request.startFolder);
+    if (chosen.isEmpty())
+        return std::nullopt;
+    return chosen;
+}
+
+} // namespace
+
+void SetFolderPickerHandler(FolderPickerHandler newHandler)
+{
+    handler() = std::move(newHandler);
+}
+
+int BrowseForFolder(QWidget* owner, const CString& initial, CString& result)
+{
+    const FolderRequest request{QStringLiteral("ﾌｫﾙﾀﾞを選択して下さい"), StartFolder(initial)};
+    const std::optional<QString> chosen = handler() ? handler()(owner, request) : AskUser(owner, request);
+    if (!chosen)
+        return kFolderCancelled;
+    const auto internal = platform::internalPath(chosen->toStdString());
+    if (!internal)
+        return kFolderCancelled;
+    result = *internal;
+    return kFolderChosen;
+}

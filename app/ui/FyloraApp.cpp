@@ -1,0 +1,22 @@
+#include "FyloraApp.h"
+
+#include "FyloraDlg.h"
+
+#include "res/Resources.h"
+
+CFyloraApp::CFyloraApp(int& argc, char** argv)
+    : m_app(argc, argv)
+{
+    QApplication::setApplicationName(QStringLiteral("Fylora"));
+    // Lets the desktop match the window with the installed menu entry and its icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral("fylora"));
+    QApplication::setWindowIcon(res::appIcon());
+}
+
+int CFyloraApp::InitInstance()
+{
+    CFyloraDlg dialog;
+    // The dialog can only end by closing, so its result says nothing.
+    dialog.exec();
+    return 0;
+}

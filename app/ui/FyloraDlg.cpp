@@ -1,0 +1,474 @@
+#include "FyloraDlg.h"
+
+#include "AboutDlg.h"
+#include "AnsiValidator.h"
+#include "FixedText.h"
+#include "FolderPicker.h"
+#include "Fonts.h"
+#include "InputChecks.h"
+#include "MessageBox.h"
+#include "QtText.h"
+#include "StageEvent.h"
+#include "StructView.h"
+#include "ui_MainDlg.h"
+
+#include "engine/Conversion.h"
+#include "res/Resources.h"
+#include "res/Strings.h"
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QMenuBar>
+#include <QRegularExpressionValidator>
+
+namespace {
+
+// The timers each kind of change restarts; what their expiry runs is in
+// RefreshTimers.h.
+constexpr int kTimerAnalysis = 2;
+constexpr int kTimerResultPreview = 3;
+constexpr int kTimerResultList = 4;
+constexpr int kTimerNewList = 5;
+constexpr int kTimerDelimiters = 6;
+constexpr int kTimerRules = 7;
+constexpr int kTimerResultListAfterRules = 8;
+
+constexpr int kColumnWidths[FileListModel::ColumnCount] = {160, 120, 160, 120};
+
+CString EditText(const QLineEdit* edit)
+{
+    return qttext::toCp932(edit->text());
+}
+
+bool IsEnterOrEsc(const QEvent* event)
+{
+    if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease)
+        return false;
+    const int key = static_cast<const QKeyEvent*>(event)->key();
+    return key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Escape;
+}
+
+} // namespace
+
+CFyloraDlg::CFyloraDlg(QWidget* parent)
+    : QDialog(parent)
+    , m_ui(std::make_unique<Ui::MainDlg>())
+    , m_timers(this)
+{
+    setFont(DialogFont());
+    m_ui->setupUi(this);
+    m_parsePreview = m_ui->IDC_PARSE_PREVIEW;
+    m_resultPreview = m_ui->IDC_RESULT_PREVIEW;
+    // A fixed frame with a close box only, like the dialog it is.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowCloseButtonHint);
+    setWindowIcon(res::appIcon());
+    AddAboutMenu();
+    SetUpEditBoxes();
+    SetUpFileList();
+
+    ConnectControls();
+    // Writing the default set runs its check like any edit: the parser receives the
+    // set, and the first refresh chain starts.
+    m_ui->IDC_STD_DELIMS->setText(qttext::toQString(kDefaultStdDelims));
+    m_ui->IDC_TARGET_DIR->setFocus();
+
+    qApp->installEventFilter(this);
+}
+
+CFyloraDlg::~CFyloraDlg()
+{
+    qApp->removeEventFilter(this);
+}
+
+void CFyloraDlg::showEvent(QShowEvent* event)
+{
+    // The layouts give the previews their final size only when the dialog is first
+    // shown, so their buffers are created then, before anything is painted.
+    if (!m_previewBuffersCreated) {
+        m_parsePreview->InitBuffer();
+        m_resultPreview->InitBuffer();
+        m_previewBuffersCreated = true;
+    }
+    QDialog::showEvent(event);
+}
+
+void CFyloraDlg::AddAboutMenu()
+{
+    // Window managers here offer no system menu a program could extend, so the about
+    // item lives in a menu of the dialog's own.
+    auto* menuBar = new QMenuBar(this);
+    QMenu* help = menuBar->addMenu(QStringLiteral("ﾍﾙﾌﾟ(&H)"));
+    help->addAction(res::aboutMenuText(), this, &CFyloraDlg::OnAbout);
+    layout()->setMenuBar(menuBar);
+}
+
+void CFyloraDlg::SetUpEditBoxes()
+{
+    for (QLineEdit* edit : {m_ui->IDC_TARGET_DIR, m_ui->IDC_EXTENSIONS, m_ui->IDC_STD_DELIMS, m_ui->IDC_MARK_DELIM,
+                            m_ui->IDC_PREFIX_TEXT, m_ui->IDC_REPLACE_TEXT, m_ui->IDC_OUT_DIR})
+        MakeAnsiEdit(edit);
+    // The digits box takes digits only; whatever number they make, or the arrows
+    // write, is brought into range when the text changes.
+    m_ui->IDC_DIGITS->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), m_ui->IDC_DIGITS));
+    m_ui->IDC_DIGITS_SPIN->SetBuddy(m_ui->IDC_DIGITS);
+}
+
+void CFyloraDlg::SetUpFileList()
+{
+    QTableView* view = m_ui->IDC_FILE_LIST;
+    // Created after the view, so it is destroyed after it.
+    m_fileList = new FileListModel(this);
+    view->setModel(m_fileList);
+
+    QHeaderView* columns = view->horizontalHeader();
+    columns->setSectionsClickable(false);
+    columns->setStretchLastSection(false);
+    columns->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    for (int column = 0; column < FileListModel::ColumnCount; ++column)
+        view->setColumnWidth(column, kColumnWidths[column]);
+    // One fixed height for every row keeps scrolling through a very long list cheap.
+    QHeaderView* rows = view->verticalHeader();
+    rows->setSectionResizeMode(QHeaderView::Fixed);
+    rows->setDefaultSectionSize(view->fontMetrics().height() + 4);
+
+    // The selection stays visible, in the same colours, while another control has
+    // the focus.
+    QPalette palette = view->palette();
+    for (const auto role : {QPalette::Highlight, QPalette::HighlightedText})
+        palette.setColor(QPalette::Inactive, role, palette.color(QPalette::Active, role));
+    view->setPalette(palette);
+
+    QItemSelectionModel* selection = view->selectionModel();
+    connect(selection, &QItemSelectionModel::selectionChanged, this, &CFyloraDlg::OnFileListSelection);
+    connect(selection, &QItemSelectionModel::currentChanged, this, [this](const QModelIndex& current) {
+        if (current.isValid())
+            m_timers.Restart(kTimerAnalysis);
+    });
+}
+
+void CFyloraDlg::ConnectControls()
+{
+    const auto restart = [this](int id) { return [this, id] { m_timers.Restart(id); }; };
+
+    connect(m_ui->IDC_TARGET_BROWSE, &QPushButton::clicked, this, &CFyloraDlg::OnTargetBrowse);
+    connect(m_ui->IDC_EXTENSIONS, &QLineEdit::textChanged, this, restart(kTimerNewList));
+    connect(m_ui->IDC_NO_SUBDIRS, &QCheckBox::clicked, this, restart(kTimerNewList));
+    connect(m_ui->IDC_REFRESH, &QPushButton::clicked, this, restart(kTimerNewList));
+
+    connect(m_ui->IDC_STD_DELIMS, &QLineEdit::textChanged, this, &CFyloraDlg::OnChangeStdDelims);
+    connect(m_ui->IDC_MARK_DELIM, &QLineEdit::textChanged, this, &CFyloraDlg::OnChangeMarkDelim);
+
+    connect(m_ui->IDC_USE_SEQ, &QCheckBox::clicked, this, [this] {
+        EnableSeqControls();
+        m_timers.Restart(kTimerRules);
+    });
+    connect(m_ui->IDC_DIGITS, &QLineEdit::textChanged, this, &CFyloraDlg::OnChangeDigits);
+    for (QAbstractButton* button :
+         {static_cast<QAbstractButton*>(m_ui->IDC_USE_PREFIX), static_cast<QAbstractButton*>(m_ui->IDC_PREFIX_ALLDIRS),
+          static_cast<QAbstractButton*>(m_ui->IDC_PREFIX_SUBDIR), static_cast<QAbstractButton*>(m_ui->IDC_PREFIX_CUSTOM)}) {
+        connect(button, &QAbstractButton::clicked, this, [this] {
+            EnablePrefixControls();
+            m_timers.Restart(kTimerRules);
+        });
+    }
+    connect(m_ui->IDC_PREFIX_TEXT, &QLineEdit::textChanged, this, restart(kTimerRules));
+    connect(m_ui->IDC_REPLACE_MARK, &QCheckBox::clicked, this, [this] {
+        EnableReplaceControls();
+        m_timers.Restart(kTimerRules);
+    });
+    connect(m_ui->IDC_REPLACE_TEXT, &QLineEdit::textChanged, this, &CFyloraDlg::OnChangeReplaceText);
+
+    for (QRadioButton* button : {m_ui->IDC_OUT_SAME, m_ui->IDC_OUT_OTHER}) {
+        connect(button, &QRadioButton::clicked, this, [this] {
+            EnableOutControls();
+            m_timers.Restart(kTimerResultList);
+        });
+    }
+    connect(m_ui->IDC_OUT_DIR, &QLineEdit::textChanged, this, restart(kTimerResultList));
+    connect(m_ui->IDC_OUT_BROWSE, &QPushButton::clicked, this, &CFyloraDlg::OnOutBrowse);
+
+    // IDC_EDIT_ORDER and IDC_RESET_ORDER are connected together with the order editor.
+
+    connect(m_ui->IDC_REMOVE, &QPushButton::clicked, this, &CFyloraDlg::OnRemove);
+    connect(m_ui->IDC_MOVE_UP, &QPushButton::clicked, this, &CFyloraDlg::OnMoveUp);
+    connect(m_ui->IDC_MOVE_DOWN, &QPushButton::clicked, this, &CFyloraDlg::OnMoveDown);
+    connect(m_ui->IDC_CONVERT, &QPushButton::clicked, this, &CFyloraDlg::OnConvert);
+    connect(m_ui->IDC_EXPORT, &QPushButton::clicked, this, &CFyloraDlg::OnExport);
+}
+
+void CFyloraDlg::AddStatusLine(const CString& text)
+{
+    m_ui->IDC_LOG->addItem(qttext::toQString(text));
+    // The log allows no selection; making the newest line current scrolls it into view.
+    m_ui->IDC_LOG->setCurrentRow(m_ui->IDC_LOG->count() - 1);
+}
+
+void CFyloraDlg::SetListSorted(bool on)
+{
+    m_fileList->SetSorted(on);
+}
+
+ConvertSettings CFyloraDlg::ReadSettings() const
+{
+    ConvertSettings settings;
+    settings.targetDir = EditText(m_ui->IDC_TARGET_DIR);
+    settings.extensions = EditText(m_ui->IDC_EXTENSIONS);
+    settings.noSubdirs = m_ui->IDC_NO_SUBDIRS->isChecked();
+    settings.stdDelims = EditText(m_ui->IDC_STD_DELIMS);
+    settings.markDelim = EditText(m_ui->IDC_MARK_DELIM);
+    settings.useSeq = m_ui->IDC_USE_SEQ->isChecked();
+    settings.digits = LeadingNumber(EditText(m_ui->IDC_DIGITS));
+    settings.usePrefix = m_ui->IDC_USE_PREFIX->isChecked();
+    // The first checked button decides, tested in the order the group shows them.
+    settings.prefixMode = m_ui->IDC_PREFIX_ALLDIRS->isChecked() ? PrefixMode::AllDirs
+                          : m_ui->IDC_PREFIX_SUBDIR->isChecked() ? PrefixMode::SubDir
+                          : m_ui->IDC_PREFIX_CUSTOM->isChecked() ? PrefixMode::Custom
+                                                                 : PrefixMode::None;
+    settings.prefixText = EditText(m_ui->IDC_PREFIX_TEXT);
+    settings.replaceMark = m_ui->IDC_REPLACE_MARK->isChecked();
+    settings.replaceText = EditText(m_ui->IDC_REPLACE_TEXT);
+    settings.outMode = m_ui->IDC_OUT_SAME->isChecked()    ? OutMode::Same
+                       : m_ui->IDC_OUT_OTHER->isChecked() ? OutMode::Other
+                                                          : OutMode::None;
+    settings.outDir = EditText(m_ui->IDC_OUT_DIR);
+    return settings;
+}
+
+bool CFyloraDlg::eventFilter(QObject* watched, QEvent* event)
+{
+    // isAncestorOf stops at window borders, so message boxes, the folder picker and
+    // the about box keep their Enter and Esc.
+    if (IsEnterOrEsc(event) && watched->isWidgetType()) {
+        auto* widget = static_cast<QWidget*>(watched);
+        if (widget == this || isAncestorOf(widget))
+            return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void CFyloraDlg::customEvent(QEvent* event)
+{
+    const auto* stage = static_cast<const StageEvent*>(event);
+    // The stage types lie outside QEvent's own enumerators.
+    switch (int(event->type())) {
+    case UWM_REFRESH_LIST:
+        OnRefreshList(stage->flag());
+        break;
+    case UWM_REFRESH_ANALYSIS:
+        OnRefreshAnalysis(stage->flag());
+        break;
+    case UWM_REFRESH_RESULT_PREVIEW:
+        OnRefreshResultPreview(stage->flag());
+        break;
+    case UWM_REFRESH_RESULT_LIST:
+        OnRefreshResultList(stage->file());
+        break;
+    default:
+        QDialog::customEvent(event);
+    }
+}
+
+void CFyloraDlg::OnChangeStdDelims()
+{
+    if (const auto refusal = CheckStdDelims(EditText(m_ui->IDC_STD_DELIMS))) {
+        ShowMessage(this, refusal->message, MessageButtons::Ok, refusal->icon);
+        // This runs the check once more on the default set, which passes.
+        m_ui->IDC_STD_DELIMS->setText(qttext::toQString(kDefaultStdDelims));
+    }
+    // "*" stands for the specified delimiter string inside a parsed name, so it is a
+    // delimiter whatever the user's set.
+    const CString inEffect = EditText(m_ui->IDC_STD_DELIMS) + "*";
+    m_parsePreview->SetDelimiters(inEffect.c_str());
+    m_timers.Restart(kTimerDelimiters);
+}
+
+void CFyloraDlg::OnChangeMarkDelim()
+{
+    if (const auto refusal = CheckMarkDelim(EditText(m_ui->IDC_MARK_DELIM))) {
+        ShowMessage(this, refusal->message, MessageButtons::Ok, refusal->icon);
+        m_ui->IDC_MARK_DELIM->clear();
+    }
+    m_timers.Restart(kTimerDelimiters);
+}
+
+void CFyloraDlg::OnChangeDigits()
+{
+    // A corrected text raises this event again and then passes.
+    if (const auto clamped = ClampDigits(LeadingNumber(EditText(m_ui->IDC_DIGITS)))) {
+        m_ui->IDC_DIGITS->setText(QString::number(*clamped));
+        return;
+    }
+    m_timers.Restart(kTimerRules);
+}
+
+void CFyloraDlg::OnChangeReplaceText()
+{
+    if (const auto refusal = CheckReplaceText(EditText(m_ui->IDC_REPLACE_TEXT))) {
+        ShowMessage(this, refusal->message, MessageButtons::Ok, refusal->icon);
+        m_ui->IDC_REPLACE_TEXT->clear();
+    }
+    m_timers.Restart(kTimerRules);
+}
+
+void CFyloraDlg::OnTargetBrowse()
+{
+    CString folder;
+    if (BrowseForFolder(this, EditText(m_ui->IDC_TARGET_DIR), folder) != kFolderChosen)
+        return;
+    m_ui->IDC_TARGET_DIR->setText(qttext::toQString(folder));
+    m_timers.Restart(kTimerNewList);
+}
+
+void CFyloraDlg::OnOutBrowse()
+{
+    CString folder;
+    if (BrowseForFolder(this, EditText(m_ui->IDC_OUT_DIR), folder) != kFolderChosen)
+        return;
+    m_ui->IDC_OUT_DIR->setText(qttext::toQString(folder));
+    m_timers.Restart(kTimerResultList);
+}
+
+void CFyloraDlg::EnableSeqControls()
+{
+    const bool on = m_ui->IDC_USE_SEQ->isChecked();
+    m_ui->IDC_DIGITS_LABEL->setEnabled(on);
+    m_ui->IDC_DIGITS->setEnabled(on);
+    m_ui->IDC_DIGITS_SPIN->setEnabled(on);
+}
+
+void CFyloraDlg::EnablePrefixControls()
+{
+    const bool on = m_ui->IDC_USE_PREFIX->isChecked();
+    m_ui->IDC_PREFIX_ALLDIRS->setEnabled(on);
+    m_ui->IDC_PREFIX_SUBDIR->setEnabled(on);
+    m_ui->IDC_PREFIX_CUSTOM->setEnabled(on);
+    m_ui->IDC_PREFIX_TEXT->setEnabled(on && m_ui->IDC_PREFIX_CUSTOM->isChecked());
+}
+
+void CFyloraDlg::EnableReplaceControls()
+{
+    m_ui->IDC_REPLACE_TEXT->setEnabled(m_ui->IDC_REPLACE_MARK->isChecked());
+}
+
+void CFyloraDlg::EnableOutControls()
+{
+    const bool other = m_ui->IDC_OUT_OTHER->isChecked();
+    m_ui->IDC_OUT_DIR->setEnabled(other);
+    m_ui->IDC_OUT_BROWSE->setEnabled(other);
+}
+
+void CFyloraDlg::OnFileListSelection(const QItemSelection& selected, const QItemSelection& deselected)
+{
+    // A row that gains a state restarts the analysis; so does the current row when it
+    // loses only its selection, since it keeps the focus. A row left with no state
+    // starts nothing.
+    const QModelIndex current = m_ui->IDC_FILE_LIST->selectionModel()->currentIndex();
+    if (!selected.isEmpty() || (current.isValid() && deselected.contains(current)))
+        m_timers.Restart(kTimerAnalysis);
+}
+
+void CFyloraDlg::OnRemove()
+{
+    // Removing rows comes with the list editing; until then the button does nothing.
+}
+
+void CFyloraDlg::OnMoveUp()
+{
+    // Moving rows comes with the list editing; until then the button does nothing.
+}
+
+void CFyloraDlg::OnMoveDown()
+{
+    // Moving rows comes with the list editing; until then the button does nothing.
+}
+
+void CFyloraDlg::OnConvert()
+{
+    // The batch rename comes with the list editing; until then the button does nothing.
+}
+
+void CFyloraDlg::OnExport()
+{
+    // The text output comes with the list editing; until then the button does nothing.
+}
+
+void CFyloraDlg::OnAbout()
+{
+    CAboutDlg about(this);
+    about.exec();
+}
+
+void CFyloraDlg::OnRefreshList(int)
+{
+    // The list refill comes with the folder walker's binding; until then the stage has
+    // no effect.
+}
+
+void CFyloraDlg::OnRefreshAnalysis(int flag)
+{
+    const ConvertSettings settings = ReadSettings();
+    NameRecord rec{};
+    ReadSelectedRecord(rec, settings);
+    m_parsePreview->SetRecord(rec, nullptr);
+    m_parsePreview->update();
+
+    // The flag travels along the chain: a delimiter change goes on with the timers
+    // that carry it.
+    m_timers.Stop(kTimerResultPreview);
+    m_timers.Restart(flag == 1 ? kTimerRules : kTimerResultPreview);
+    AddStatusLine(Cp932("現在のﾌｧｲﾙ名構成解析を更新しました。"));
+}
+
+void CFyloraDlg::OnRefreshResultPreview(int flag)
+{
+    const NameRecord& parsed = m_parsePreview->GetRecord();
+    // With no analysed name there is nothing to convert, and the chain ends here.
+    if (parsed.name[0] == '\0')
+        return;
+    NameRecord out{};
+    ConvertRecord(out, parsed, m_order, ReadSettings());
+    // The preview shows the number as zeros of the chosen width, never a row's number.
+    out.seqNumber = 0;
+    m_resultPreview->SetRecord(out, &m_order.entries());
+    m_resultPreview->update();
+
+    m_timers.Stop(kTimerResultList);
+    m_timers.Restart(flag == 1 ? kTimerResultListAfterRules : kTimerResultList);
+    AddStatusLine(Cp932("変換後のﾌｧｲﾙ名構成ﾌﾟﾚﾋﾞｭｰを更新しました。"));
+}
+
+void CFyloraDlg::OnRefreshResultList(std::FILE*)
+{
+    // The converted list comes with the conversion of every row; until then the stage
+    // has no effect.
+}
+
+int CFyloraDlg::ReadSelectedRecord(NameRecord& rec, const ConvertSettings& settings)
+{
+    int row = FirstSelectedRow();
+    if (row < 0 && m_fileList->rowCount() > 0) {
+        // Selecting a row restarts the analysis once more, like any selection.
+        m_ui->IDC_FILE_LIST->selectionModel()->select(m_fileList->index(0, 0),
+                                                      QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        row = FirstSelectedRow();
+    }
+    if (row >= 0) {
+        CopyField(rec.name, m_fileList->Text(row, FileListModel::CurrentName));
+        CopyField(rec.path, m_fileList->Text(row, FileListModel::CurrentPath));
+    }
+    CopyField(rec.markText, settings.markDelim);
+    return m_parsePreview->Parse(rec);
+}
+
+int CFyloraDlg::FirstSelectedRow() const
+{
+    int first = -1;
+    for (const QItemSelectionRange& range : m_ui->IDC_FILE_LIST->selectionModel()->selection()) {
+        if (first < 0 || range.top() < first)
+            first = range.top();
+    }
+    return first;
+}

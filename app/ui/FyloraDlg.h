@@ -1,0 +1,105 @@
+#pragma once
+
+// The main window. It holds every setting of a conversion in its controls, checks
+// what the user types, enables the controls that depend on a check box or a radio
+// button, and after each change restarts one of the refresh timers. The stages that
+// the timers post recompute the previews and the lists from the controls' present
+// state; the dialog keeps no copy of the settings.
+
+#include "FileListModel.h"
+#include "RefreshTimers.h"
+
+#include "engine/ConvertSettings.h"
+#include "engine/ElementOrder.h"
+#include "engine/NameRecord.h"
+#include "platform/types.h"
+
+#include <QDialog>
+#include <QItemSelection>
+
+#include <cstdio>
+#include <memory>
+
+class CStructView;
+
+namespace Ui {
+class MainDlg;
+}
+
+class CFyloraDlg : public QDialog {
+    Q_OBJECT
+
+public:
+    explicit CFyloraDlg(QWidget* parent = nullptr);
+    ~CFyloraDlg() override;
+
+    // Appends text (CP932) to the status log and scrolls it into view.
+    void AddStatusLine(const CString& text);
+
+    // Switches the file list's sorted insertion (see FileListModel).
+    void SetListSorted(bool on);
+
+    // The settings as the controls hold them now, read through the CP932 codec.
+    ConvertSettings ReadSettings() const;
+
+protected:
+    // Drops Enter and Esc on their way to the dialog or any of its controls, so that
+    // neither ends the dialog nor reaches an edit box or the list.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    // Runs the stage that a timer posted.
+    void customEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void AddAboutMenu();
+    void SetUpEditBoxes();
+    void SetUpFileList();
+    void ConnectControls();
+
+    // Input checks and corrections.
+    void OnChangeStdDelims();
+    void OnChangeMarkDelim();
+    void OnChangeDigits();
+    void OnChangeReplaceText();
+    void OnTargetBrowse();
+    void OnOutBrowse();
+
+    // The controls that depend on a check box or a radio button. They only enable
+    // and disable: a disabled control keeps its text and check state.
+    void EnableSeqControls();
+    void EnablePrefixControls();
+    void EnableReplaceControls();
+    void EnableOutControls();
+
+    void OnFileListSelection(const QItemSelection& selected, const QItemSelection& deselected);
+
+    // List editing, batch rename and text output.
+    void OnRemove();
+    void OnMoveUp();
+    void OnMoveDown();
+    void OnConvert();
+    void OnExport();
+
+    void OnAbout();
+
+    // The stages of the refresh pipeline.
+    void OnRefreshList(int flag);
+    void OnRefreshAnalysis(int flag);
+    void OnRefreshResultPreview(int flag);
+    void OnRefreshResultList(std::FILE* file);
+
+    // Parses the first selected row's name into rec (selecting row 0 when no row is
+    // selected); answers the parse's result.
+    int ReadSelectedRecord(NameRecord& rec, const ConvertSettings& settings);
+    int FirstSelectedRow() const;
+
+    std::unique_ptr<Ui::MainDlg> m_ui;
+    CStructView* m_resultPreview = nullptr;
+    CStructView* m_parsePreview = nullptr;
+    // The element order that conversions follow. The order editor, with its two
+    // buttons, will hold it here in its place.
+    ElementOrder m_order;
+    FileListModel* m_fileList = nullptr;
+    RefreshTimers m_timers;
+    bool m_previewBuffersCreated = false;
+};
