@@ -1,0 +1,143 @@
+#pragma once
+
+// Drives a real main dialog offscreen. Message boxes and the folder picker are
+// answered by recorders instead of a person, the refresh delay is shortened, and
+// every stage message the dialog receives is recorded in order.
+
+#include "FileListModel.h"
+#include "FolderPicker.h"
+#include "FyloraDlg.h"
+#include "MessageBox.h"
+#include "QtText.h"
+#include "RefreshTimers.h"
+#include "StageEvent.h"
+
+#include "platform/codec.h"
+
+#include <QAbstractButton>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QTableView>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <ostream>
+#include <stdexcept>
+#include <string_view>
+#include <vector>
+
+// A readable UTF-8 text as the CP932 bytes the system works on.
+inline CString Sjis(std::string_view utf8)
+{
+    const auto bytes = codec::fromUtf8(utf8);
+    if (!bytes)
+        throw std::invalid_argument("test text is not CP932");
+    return *bytes;
+}
+
+struct Stage {
+    int type;
+    int flag;
+    friend bool operator==(const Stage&, const Stage&) = default;
+    friend std::ostream& operator<<(std::ostream& out, const Stage& stage)
+    {
+        return out << "{User+" << stage.type - QEvent::User << ", flag " << stage.flag << "}";
+    }
+};
+
+inline const Stage kList1{UWM_REFRESH_LIST, 1};
+inline const Stage kAnalysis0{UWM_REFRESH_ANALYSIS, 0};
+inline const Stage kAnalysis1{UWM_REFRESH_ANALYSIS, 1};
+inline const Stage kPreview0{UWM_REFRESH_RESULT_PREVIEW, 0};
+inline const Stage kPreview1{UWM_REFRESH_RESULT_PREVIEW, 1};
+inline const Stage kResultList0{UWM_REFRESH_RESULT_LIST, 0};
+inline const Stage kResultList1{UWM_REFRESH_RESULT_LIST, 1};
+
+class StageRecorder : public QObject {
+public:
+    std::vector<Stage> stages;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        const int type = event->type();
+        if (type >= UWM_REFRESH_LIST && type <= UWM_REFRESH_RESULT_PREVIEW)
+            stages.push_back({type, static_cast<StageEvent*>(event)->flag()});
+        return false;
+    }
+};
+
+// Its helpers are public so that tables of cases can drive the dialog through them.
+class MainDlgTest : public testing::Test {
+public:
+    void SetUp() override
+    {
+        RefreshTimers::SetDelay(std::chrono::milliseconds(5));
+        SetMessageHandler([this](const MessageRequest& request) {
+            messages.push_back(request);
+            return MessageAnswer::Ok;
+        });
+        SetFolderPickerHandler([this](QWidget*, const FolderRequest& request) {
+            pickerRequests.push_back(request);
+            return pickerAnswer;
+        });
+        dialog = std::make_unique<CFyloraDlg>();
+        dialog->installEventFilter(&recorder);
+        // The dialog starts its first chain itself; tests begin once it has ended.
+        TakeStages();
+    }
+
+    void TearDown() override
+    {
+        dialog.reset();
+        SetFolderPickerHandler({});
+        SetMessageHandler({});
+        RefreshTimers::SetDelay(std::chrono::milliseconds(200));
+    }
+
+    template <class Widget>
+    Widget* Control(const char* name)
+    {
+        auto* widget = dialog->findChild<Widget*>(QString::fromLatin1(name));
+        if (!widget)
+            throw std::invalid_argument(name);
+        return widget;
+    }
+    QLineEdit* Edit(const char* name) { return Control<QLineEdit>(name); }
+    QAbstractButton* Button(const char* name) { return Control<QAbstractButton>(name); }
+    QListWidget* Log() { return Control<QListWidget>("IDC_LOG"); }
+    QTableView* ListView() { return Control<QTableView>("IDC_FILE_LIST"); }
+    FileListModel* Rows() { return static_cast<FileListModel*>(ListView()->model()); }
+
+    // Runs the event loop until no stage has been posted for a while, and hands back
+    // what was posted since the last call. A chain passes through at most three
+    // timers of a few milliseconds each, so a quiet tenth of a second means it ended.
+    std::vector<Stage> TakeStages()
+    {
+        for (int quietRounds = 0; quietRounds < 2;) {
+            const std::size_t seen = recorder.stages.size();
+            QTest::qWait(50);
+            quietRounds = recorder.stages.size() == seen ? quietRounds + 1 : 0;
+        }
+        return std::exchange(recorder.stages, {});
+    }
+
+    // Adds a row for a file of the target folder and selects it, then lets the
+    // analysis chain that the selection starts run to its end.
+    void SelectFile(std::string_view utf8Name)
+    {
+        const int row = Rows()->InsertRow(Rows()->rowCount(), {CString(), Sjis(utf8Name), CString(), CString()});
+        ListView()->selectRow(row);
+        TakeStages();
+    }
+
+    std::vector<MessageRequest> messages;
+    std::optional<QString> pickerAnswer;
+    std::vector<FolderRequest> pickerRequests;
+    StageRecorder recorder;
+    std::unique_ptr<CFyloraDlg> dialog;
+};
