@@ -172,7 +172,7 @@ TEST(OrderDlgOpening, LoadedRecordShowsItsTextsAndMarkersInEntryOrder)
     Editor ed;
     ElementOrder& order = ed.dlg.order();
     order.MarkDeleted(2);
-    order.SetDelimiterText(3, Sjis(QStringLiteral("-")).c_str());
+    order.SetDelimiterText(3, "-");
     order.SetEntries(Reversed(ElementOrder::DefaultOrder()));
     order.SetSeqPosition(SeqPosition::Behind);
     order.Load(SampleRecord());
