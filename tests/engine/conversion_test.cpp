@@ -251,7 +251,10 @@ struct Row {
     friend bool operator==(const Row&, const Row&) = default;
 };
 
-void PrintTo(const Row& row, std::ostream* os) { *os << codec::toUtf8(row.path).value_or("?") << " | " << codec::toUtf8(row.name).value_or("?"); }
+void PrintTo(const Row& row, std::ostream* os)
+{
+    *os << codec::toUtf8(row.path).value_or("?") << " | " << codec::toUtf8(row.name).value_or("?");
+}
 
 std::vector<Row> ConvertList(const std::vector<Row>& rows, const ConvertSettings& settings, const ElementOrder& order)
 {

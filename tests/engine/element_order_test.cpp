@@ -68,7 +68,12 @@ INSTANTIATE_TEST_SUITE_P(Markers, ElementOrderMarkers, testing::Values(
     MarkerCase{"long_text_cut_before_double_byte", [](ElementOrder& o) { o.SetDelimiterText(1, ("a" + kDa).c_str()); },
                "a_b", "", {"a", "b"}, {"a"}},
     MarkerCase{"values_naming_no_piece_are_ignored",
-               [](ElementOrder& o) { o.MarkDeleted(9); o.MarkDeleted(0x800); o.SetDelimiterText(0, "+"); o.SetDelimiterText(8, "+"); },
+               [](ElementOrder& o) {
+                   o.MarkDeleted(9);
+                   o.MarkDeleted(0x800);
+                   o.SetDelimiterText(0, "+");
+                   o.SetDelimiterText(8, "+");
+               },
                "a_b", "", {"a", "b"}, {"_"}}),
     CaseLabel());
 

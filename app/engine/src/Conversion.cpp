@@ -5,11 +5,16 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstring>
+#include <iterator>
 
 namespace {
 
 constexpr int kMinDigits = 1;
 constexpr int kMaxDigits = 10;
+
+// name.csv is read by other programs, which expect CR LF on every platform.
+constexpr char kLineEnd[] = "\r\n";
 
 // Every "\" of the path (a whole character, never a trail byte) becomes "_". The
 // prefix has the path's width and the text keeps its length, so it always fits.
@@ -71,8 +76,10 @@ int SequenceNumbering::next(std::string_view currentPath)
     const bool firstRow = m_rows++ == 0;
     if (!m_sameFolder)
         return m_rows;
-    m_counter = !firstRow && currentPath == m_previousPath ? m_counter + 1 : 1;
-    m_previousPath.assign(currentPath);
+    const bool sameFolder = !firstRow && currentPath == m_previousPath;
+    m_counter = sameFolder ? m_counter + 1 : 1;
+    if (!sameFolder)
+        m_previousPath.assign(currentPath);
     return m_counter;
 }
 
@@ -96,12 +103,14 @@ int ConvertRow(const CNameAnalyzer& analyzer, const ElementOrder& order, const C
     row.out.seqNumber = seqNumber;
     fits &= ComposeName(row.out, order.entries()) == 1;
 
-    if (settings.outMode == OutMode::Other && !settings.outDir.empty()) {
+    const bool givenFolder = settings.outMode == OutMode::Other && !settings.outDir.empty();
+    if (givenFolder)
         fits &= CopyField(row.out.path, settings.outDir);
-        row.outputPath = settings.outDir;
-    } else {
-        row.outputPath = currentPath;
-    }
+    // The rows of one folder are adjacent, so a reused row mostly holds this text
+    // already; copying it only when it changes keeps the pass free of string work.
+    const std::string_view outputPath = givenFolder ? std::string_view(settings.outDir) : currentPath;
+    if (row.outputPath != outputPath)
+        row.outputPath.assign(outputPath);
     row.fits = fits;
     return fits ? 1 : kTextCut;
 }
@@ -109,18 +118,33 @@ int ConvertRow(const CNameAnalyzer& analyzer, const ElementOrder& order, const C
 void AppendExportLine(const ConvertedRow& row, CString& text)
 {
     char number[16];
-    const auto written = std::to_chars(number, number + sizeof number, row.out.seqNumber);
-    text.append(number, written.ptr);
-    const auto field = [&text](std::string_view value) {
-        text.push_back(',');
-        text.append(value);
+    const auto numberEnd = std::to_chars(number, number + sizeof number, row.out.seqNumber).ptr;
+    const std::size_t numberLength = std::size_t(numberEnd - number);
+    const std::string_view fields[] = {
+        row.outputPath,
+        FieldText(row.out.prefix),
+        FieldText(row.out.elements[0]), FieldText(row.out.elements[1]), FieldText(row.out.elements[2]),
+        FieldText(row.out.elements[3]), FieldText(row.out.elements[4]), FieldText(row.out.elements[5]),
+        FieldText(row.out.elements[6]), FieldText(row.out.elements[7]),
+        FieldText(row.out.ext),
     };
-    field(row.outputPath);
-    field(FieldText(row.out.prefix));
-    for (const auto& element : row.out.elements)
-        field(FieldText(element));
-    field(FieldText(row.out.ext));
-    text.append("\r\n");
+    // The line is sized once and filled in place: the converted list writes one line
+    // per row, and growing the text field by field costs more than the copies.
+    std::size_t length = numberLength + std::size(kLineEnd) - 1;
+    for (const std::string_view field : fields)
+        length += 1 + field.size();
+    std::size_t at = text.size();
+    text.resize(at + length);
+    char* out = text.data();
+    std::memcpy(out + at, number, numberLength);
+    at += numberLength;
+    for (const std::string_view field : fields) {
+        out[at++] = ',';
+        if (!field.empty())
+            std::memcpy(out + at, field.data(), field.size());
+        at += field.size();
+    }
+    std::memcpy(out + at, kLineEnd, std::size(kLineEnd) - 1);
 }
 
 CString ExportLine(const ConvertedRow& row)

@@ -16,14 +16,6 @@ void MarkDropped(char* slot)
 
 } // namespace
 
-std::string_view EntryText(const NameRecord& rec, std::uint32_t entry)
-{
-    const int n = EntryNumber(entry);
-    if (IsElementEntry(entry))
-        return n >= 1 && n <= kElementCount ? FieldText(rec.elements[n - 1]) : std::string_view();
-    return n >= 1 && n <= kDelimiterCount ? DelimiterText(rec, n - 1) : std::string_view();
-}
-
 const CUIntArray& ElementOrder::DefaultOrder()
 {
     static const CUIntArray order = [] {

@@ -1,5 +1,7 @@
 #include "engine/NameAnalyzer.h"
 
+#include "FieldWriter.h"
+
 #include "platform/cp932.h"
 
 #include <cstring>
@@ -8,27 +10,10 @@ namespace {
 
 // The split takes at most six delimiters; whatever follows the sixth, delimiters
 // included, is the seventh element.
-constexpr int kLastDelimiterIndex = 5;
+constexpr int kMaxDelimitersTaken = 6;
 
-// Copies text into out with every occurrence of mark replaced by "*", searching on
-// character boundaries from the start and going on behind each occurrence. The
-// result is never longer than text, so out needs text.size() bytes.
-std::string_view ReplaceMark(std::string_view text, std::string_view mark, char* out)
-{
-    std::size_t length = 0;
-    for (std::size_t i = 0; i < text.size();) {
-        if (text[i] == mark[0] && text.compare(i, mark.size(), mark) == 0) {
-            out[length++] = '*';
-            i += mark.size();
-        } else {
-            const std::size_t n = cp932::charLength(text, i);
-            std::memcpy(out + length, text.data() + i, n);
-            length += n;
-            i += n;
-        }
-    }
-    return std::string_view(out, length);
-}
+// What an occurrence of the specified delimiter string stands for in a parse.
+constexpr std::string_view kMarkCharacter = "*";
 
 } // namespace
 
@@ -55,54 +40,56 @@ bool CNameAnalyzer::IsDoubleByteDelimiter(std::string_view character) const
     return false;
 }
 
-std::size_t CNameAnalyzer::FindDelimiter(std::string_view text, std::size_t& length) const
-{
-    for (std::size_t i = 0; i < text.size(); i += length) {
-        length = cp932::charLength(text, i);
-        const bool member = length == 1 ? m_isSingleByteDelimiter[static_cast<unsigned char>(text[i])]
-                                        : IsDoubleByteDelimiter(text.substr(i, 2));
-        if (member)
-            return i;
-    }
-    return cp932::npos;
-}
-
 int CNameAnalyzer::Parse(NameRecord& rec) const
 {
-    std::string_view rest = FieldText(rec.name);
-    if (rest.empty())
+    std::string_view stem = FieldText(rec.name);
+    if (stem.empty())
         return 0;
     bool fits = true;
-
-    const std::size_t dot = cp932::reverseFind(rest, '.');
+    const std::size_t dot = cp932::reverseFind(stem, '.');
     if (dot != cp932::npos) {
-        fits &= CopyField(rec.ext, rest.substr(dot + 1));
-        rest = rest.substr(0, dot);
+        fits &= CopyField(rec.ext, stem.substr(dot + 1));
+        stem = stem.substr(0, dot);
     }
-
-    // The specified delimiter string is replaced before the split, so that it wins
-    // over the standard delimiter characters it may contain.
-    char marked[sizeof rec.name];
-    const std::string_view mark = FieldText(rec.markText);
-    if (!mark.empty())
-        rest = ReplaceMark(rest, mark, marked);
-
-    for (int i = 0;; ++i) {
-        std::size_t length = 0;
-        const std::size_t at = FindDelimiter(rest, length);
-        if (at == cp932::npos) {
-            fits &= CopyField(rec.elements[i], rest);
-            break;
-        }
-        fits &= CopyField(rec.elements[i], rest.substr(0, at));
-        // The delimiter goes into its slot as a whole character: one byte for the
-        // standard delimiters, two for a double-byte member, either fits the slot.
-        CopyField(rec.delims[i], rest.substr(at, length));
-        rest.remove_prefix(at + length);
-        if (i == kLastDelimiterIndex) {
-            fits &= CopyField(rec.elements[i + 1], rest);
-            break;
-        }
-    }
+    fits &= Split(stem, FieldText(rec.markText), rec);
     return fits ? 1 : kTextCut;
+}
+
+// One walk over the stem, character by character. An occurrence of the specified
+// delimiter string counts as the single character "*", which is what replacing
+// every occurrence before splitting would give: the string wins over the standard
+// delimiters it contains, occurrences do not overlap, and after the sixth delimiter
+// it stays in the seventh element as "*". Bytes are copied into an element in runs,
+// up to the next delimiter or occurrence.
+bool CNameAnalyzer::Split(std::string_view stem, std::string_view mark, NameRecord& rec) const
+{
+    // No text of a field holds a zero byte, so with no mark this first byte never matches.
+    const char markFirst = mark.empty() ? '\0' : mark[0];
+    bool fits = true;
+    int taken = 0;
+    FieldWriter element(rec.elements[0]);
+    const char* const text = stem.data();
+    std::size_t run = 0;
+    for (std::size_t i = 0; i < stem.size();) {
+        const bool marked = text[i] == markFirst && stem.size() - i >= mark.size()
+            && std::memcmp(text + i, mark.data(), mark.size()) == 0;
+        const std::size_t length = marked ? mark.size() : cp932::charLength(stem, i);
+        const std::string_view character = marked ? kMarkCharacter : std::string_view(text + i, length);
+        if (taken < kMaxDelimitersTaken && IsDelimiter(character)) {
+            element.append(std::string_view(text + run, i - run));
+            fits &= element.finish();
+            // The delimiter goes into its slot as a whole character: one byte for the
+            // standard delimiters, two for a double-byte member; either fits.
+            CopyField(rec.delims[taken], character);
+            element = FieldWriter(rec.elements[++taken]);
+            run = i + length;
+        } else if (marked) {
+            element.append(std::string_view(text + run, i - run));
+            element.append(kMarkCharacter);
+            run = i + length;
+        }
+        i += length;
+    }
+    element.append(stem.substr(run));
+    return element.finish() && fits;
 }

@@ -13,8 +13,15 @@ constexpr int EntryNumber(std::uint32_t entry) { return IsElementEntry(entry) ? 
 
 // The text an entry picks from a record: the element's text, or the delimiter's (its
 // markText for "*"). A value naming no piece picks nothing, so a malformed list
-// handed to SetEntries can never read outside the record.
-std::string_view EntryText(const NameRecord& rec, std::uint32_t entry);
+// handed to SetEntries can never read outside the record. Inline, because the
+// composer calls it for every entry of every row.
+inline std::string_view EntryText(const NameRecord& rec, std::uint32_t entry)
+{
+    const int n = EntryNumber(entry);
+    if (IsElementEntry(entry))
+        return n >= 1 && n <= kElementCount ? FieldText(rec.elements[n - 1]) : std::string_view();
+    return n >= 1 && n <= kDelimiterCount ? DelimiterText(rec, n - 1) : std::string_view();
+}
 
 enum class SeqPosition { Front, Behind };
 

@@ -5,7 +5,6 @@
 #include "platform/types.h"
 
 #include <array>
-#include <cstddef>
 #include <string_view>
 
 // The parser: holds the delimiter characters and cuts a record's name into its
@@ -28,9 +27,16 @@ public:
     void DrawComposed(DrawSurface* dc, const NameRecord& rec, const CUIntArray& list) const;
 
 private:
-    // Position of the first delimiter character of text (npos if none) and, in
-    // length, its byte length: a double-byte member is taken whole.
-    std::size_t FindDelimiter(std::string_view text, std::size_t& length) const;
+    // Cuts the name without its extension into elements and delimiters; false when an
+    // element did not fit.
+    bool Split(std::string_view stem, std::string_view mark, NameRecord& rec) const;
+    // Whether one whole character (one or two bytes) is a member of the set. The
+    // single-byte test stays inline: it runs for every character of every row.
+    bool IsDelimiter(std::string_view character) const
+    {
+        return character.size() == 1 ? m_isSingleByteDelimiter[static_cast<unsigned char>(character[0])]
+                                     : !m_doubleByteDelimiters.empty() && IsDoubleByteDelimiter(character);
+    }
     bool IsDoubleByteDelimiter(std::string_view character) const;
 
     CString m_delimSet;

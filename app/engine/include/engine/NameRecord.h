@@ -4,6 +4,7 @@
 // byte arrays. It serves as the parse of a current name and as the pieces (and, once
 // composed, the text) of a converted name. It owns nothing and is copied whole.
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -49,10 +50,28 @@ bool CopyField(char (&field)[N], std::string_view text)
 
 // The text a field holds. A field filled to its last byte without a terminator
 // (written by someone other than the engine) still reads no further than its width.
+// The converted list reads some forty fields per row, mostly a few bytes long, so
+// the terminator is looked for eight bytes at a time: a byte loop pays a mispredicted
+// branch at the end of nearly every field.
 template <std::size_t N>
 std::string_view FieldText(const char (&field)[N])
 {
-    return std::string_view(field, strnlen(field, N));
+    std::size_t length = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+        constexpr std::uint64_t kOnes = 0x0101010101010101u;
+        constexpr std::uint64_t kHighBits = 0x8080808080808080u;
+        for (; length + 8 <= N; length += 8) {
+            std::uint64_t word;
+            std::memcpy(&word, field + length, 8);
+            // The lowest marked byte is the first zero byte; marks above it may be false.
+            const std::uint64_t zeros = (word - kOnes) & ~word & kHighBits;
+            if (zeros != 0)
+                return std::string_view(field, length + std::size_t(std::countr_zero(zeros)) / 8);
+        }
+    }
+    while (length < N && field[length] != '\0')
+        ++length;
+    return std::string_view(field, length);
 }
 
 // The text delimiter slot index (0 to 6) stands for in a name: the record's markText
