@@ -29,14 +29,27 @@ std::size_t findAnyOf(std::string_view text, std::string_view set, std::size_t f
     return npos;
 }
 
+// Searches from the end, so that finding an extension costs a few bytes rather than
+// a walk over the whole name. Whether a byte equal to c starts a character follows
+// from the run of lead-byte values right before it: a byte that cannot be a lead byte
+// always ends a character, characters start afresh behind it, and each lead byte of
+// the run takes the next byte with it. So the candidate starts a character exactly
+// when that run has even length. Nothing inside the run can match (every byte of it
+// belongs to a double-byte character), so the search goes on in front of it and
+// looks at each byte at most twice.
 std::size_t reverseFind(std::string_view text, char c)
 {
-    std::size_t found = npos;
-    for (std::size_t i = 0; i < text.size(); i += charLength(text, i)) {
-        if (text[i] == c && charLength(text, i) == 1)
-            found = i;
+    for (std::size_t pos = text.size(); pos-- > 0;) {
+        if (text[pos] != c)
+            continue;
+        std::size_t runStart = pos;
+        while (runStart > 0 && isLeadByte(static_cast<unsigned char>(text[runStart - 1])))
+            --runStart;
+        if ((pos - runStart) % 2 == 0 && charLength(text, pos) == 1)
+            return pos;
+        pos = runStart;
     }
-    return found;
+    return npos;
 }
 
 std::size_t findSubstring(std::string_view text, std::string_view needle, std::size_t from)

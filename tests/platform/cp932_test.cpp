@@ -40,6 +40,11 @@ INSTANTIATE_TEST_SUITE_P(Cases, Cp932Find, testing::Values(
     FindCase{"smallA_at", kSmallA + kSmallA, '@', cp932::npos, cp932::npos},
     FindCase{"mi_tilde", kMi + "~", '~', 2, 2},
     FindCase{"lead_at_end", std::string("x\x83"), '\x83', 1, 1},
+    // Runs of lead-byte values: ャ is 0x83 0x83, so what follows it starts afresh,
+    // while one more lead byte in front turns the run's last byte into a lead.
+    FindCase{"even_lead_run", "\x83\x83\\", '\\', 2, 2},
+    FindCase{"odd_lead_run", "\x81\x83\x83\\", '\\', cp932::npos, cp932::npos},
+    FindCase{"lead_value_as_trail", "\x83\x83\x83", '\x83', 2, 2},
     FindCase{"ascii", "a.b.c", '.', 1, 3}),
     [](const auto& info) { return std::string(info.param.label); });
 
