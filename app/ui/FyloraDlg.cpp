@@ -68,6 +68,14 @@ CFyloraDlg::CFyloraDlg(QWidget* parent)
     SetUpEditBoxes();
     SetUpFileList();
 
+    // Making a line current lays the whole log out again, so a burst of lines (one
+    // per failed rename, say) moves to its newest line once, when the burst is over.
+    // The log allows no selection; its current line is the one scrolled into view.
+    m_logScroll.setSingleShot(true);
+    m_logScroll.setInterval(0);
+    connect(&m_logScroll, &QTimer::timeout, this,
+            [this] { m_ui->IDC_LOG->setCurrentRow(m_ui->IDC_LOG->count() - 1); });
+
     ConnectControls();
     // Writing the default set runs its check like any edit: the parser receives the
     // set, and the first refresh chain starts.
@@ -202,8 +210,7 @@ void CFyloraDlg::ConnectControls()
 void CFyloraDlg::AddStatusLine(const CString& text)
 {
     m_ui->IDC_LOG->addItem(qttext::toQString(text));
-    // The log allows no selection; making the newest line current scrolls it into view.
-    m_ui->IDC_LOG->setCurrentRow(m_ui->IDC_LOG->count() - 1);
+    m_logScroll.start();
 }
 
 void CFyloraDlg::SetListSorted(bool on)
@@ -251,23 +258,26 @@ bool CFyloraDlg::eventFilter(QObject* watched, QEvent* event)
 
 void CFyloraDlg::customEvent(QEvent* event)
 {
-    const auto* stage = static_cast<const StageEvent*>(event);
     // The stage types lie outside QEvent's own enumerators.
-    switch (int(event->type())) {
+    const int type = event->type();
+    if (type < UWM_REFRESH_LIST || type > UWM_REFRESH_RESULT_PREVIEW) {
+        QDialog::customEvent(event);
+        return;
+    }
+    const auto& stage = static_cast<const StageEvent&>(*event);
+    switch (type) {
     case UWM_REFRESH_LIST:
-        OnRefreshList(stage->flag());
+        OnRefreshList(stage.flag());
         break;
     case UWM_REFRESH_ANALYSIS:
-        OnRefreshAnalysis(stage->flag());
+        OnRefreshAnalysis(stage.flag());
         break;
     case UWM_REFRESH_RESULT_PREVIEW:
-        OnRefreshResultPreview(stage->flag());
+        OnRefreshResultPreview(stage.flag());
         break;
     case UWM_REFRESH_RESULT_LIST:
-        OnRefreshResultList(stage->file());
+        OnRefreshResultList(stage.file());
         break;
-    default:
-        QDialog::customEvent(event);
     }
 }
 

@@ -16,6 +16,7 @@
 
 #include <QDialog>
 #include <QItemSelection>
+#include <QTimer>
 
 #include <cstdio>
 #include <memory>
@@ -101,5 +102,6 @@ private:
     ElementOrder m_order;
     FileListModel* m_fileList = nullptr;
     RefreshTimers m_timers;
+    QTimer m_logScroll;
     bool m_previewBuffersCreated = false;
 };
