@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTimer>
@@ -243,12 +244,15 @@ TEST_F(MainDlgTest, AboutItemOpensTheAboutBoxWhichEscCloses)
     ASSERT_NE(about, nullptr);
 
     QString title;
+    bool iconShown = false;
     bool closedByEsc = false;
     QTimer::singleShot(0, [&] {
         QWidget* box = QApplication::activeModalWidget();
         if (!box)
             return;
         title = box->windowTitle();
+        const auto* icon = box->findChild<QLabel*>(QStringLiteral("iconLabel"));
+        iconShown = icon && !icon->pixmap().isNull();
         QTest::keyClick(box, Qt::Key_Escape);
         closedByEsc = !box->isVisible();
         box->close();
@@ -257,6 +261,7 @@ TEST_F(MainDlgTest, AboutItemOpensTheAboutBoxWhichEscCloses)
     about->trigger();
 
     EXPECT_EQ(title, QStringLiteral("Fyloraのﾊﾞｰｼﾞｮﾝ情報"));
+    EXPECT_TRUE(iconShown);
     EXPECT_TRUE(closedByEsc);
 }
 
