@@ -31,7 +31,6 @@ public:
     // current path (compared as CP932 bytes) behind the rows with an equal one, so the
     // rows of one folder stay adjacent and keep the order they came in.
     void SetSorted(bool on) { m_sorted = on; }
-    bool IsSorted() const { return m_sorted; }
 
     void Clear();
     // Inserts row at index, or at its sorted place while sorted insertion is on, and

@@ -59,8 +59,3 @@ void RefreshTimers::SetDelay(std::chrono::milliseconds delay)
 {
     g_delay = delay;
 }
-
-std::chrono::milliseconds RefreshTimers::Delay()
-{
-    return g_delay;
-}

@@ -29,7 +29,6 @@ public:
     // The delay every later start uses; 200 ms in the product. Tests shorten it so that
     // a chain runs in a few milliseconds.
     static void SetDelay(std::chrono::milliseconds delay);
-    static std::chrono::milliseconds Delay();
 
 private:
     std::array<QTimer, kCount> m_timers;
