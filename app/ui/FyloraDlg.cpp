@@ -54,6 +54,7 @@ bool IsEnterOrEsc(const QEvent* event)
 CFyloraDlg::CFyloraDlg(QWidget* parent)
     : QDialog(parent)
     , m_ui(std::make_unique<Ui::MainDlg>())
+    , m_orderDlg(this)
     , m_timers(this)
 {
     setFont(DialogFont());
@@ -198,7 +199,8 @@ void CFyloraDlg::ConnectControls()
     connect(m_ui->IDC_OUT_DIR, &QLineEdit::textChanged, this, restart(kTimerResultList));
     connect(m_ui->IDC_OUT_BROWSE, &QPushButton::clicked, this, &CFyloraDlg::OnOutBrowse);
 
-    // IDC_EDIT_ORDER and IDC_RESET_ORDER are connected together with the order editor.
+    connect(m_ui->IDC_EDIT_ORDER, &QPushButton::clicked, this, &CFyloraDlg::OnEditOrder);
+    connect(m_ui->IDC_RESET_ORDER, &QPushButton::clicked, this, &CFyloraDlg::OnResetOrder);
 
     connect(m_ui->IDC_REMOVE, &QPushButton::clicked, this, &CFyloraDlg::OnRemove);
     connect(m_ui->IDC_MOVE_UP, &QPushButton::clicked, this, &CFyloraDlg::OnMoveUp);
@@ -380,35 +382,31 @@ void CFyloraDlg::OnFileListSelection(const QItemSelection& selected, const QItem
         m_timers.Restart(kTimerAnalysis);
 }
 
-void CFyloraDlg::OnRemove()
-{
-    // Removing rows comes with the list editing; until then the button does nothing.
-}
-
-void CFyloraDlg::OnMoveUp()
-{
-    // Moving rows comes with the list editing; until then the button does nothing.
-}
-
-void CFyloraDlg::OnMoveDown()
-{
-    // Moving rows comes with the list editing; until then the button does nothing.
-}
-
-void CFyloraDlg::OnConvert()
-{
-    // The batch rename comes with the list editing; until then the button does nothing.
-}
-
-void CFyloraDlg::OnExport()
-{
-    // The text output comes with the list editing; until then the button does nothing.
-}
-
 void CFyloraDlg::OnAbout()
 {
     CAboutDlg about(this);
     about.exec();
+}
+
+void CFyloraDlg::OnEditOrder()
+{
+    m_orderDlg.setUseSeq(m_ui->IDC_USE_SEQ->isChecked());
+    m_orderDlg.setUsePrefix(m_ui->IDC_USE_PREFIX->isChecked());
+    // The editor shows the pieces of the selected file's converted name as the last
+    // result preview made them (an empty record before the first one).
+    m_orderDlg.order().Load(m_resultPreview->GetRecord());
+    if (m_orderDlg.exec() == QDialog::Accepted) {
+        m_timers.Stop(kTimerRules);
+        m_timers.Restart(kTimerRules);
+    }
+}
+
+void CFyloraDlg::OnResetOrder()
+{
+    // The number position stays as the editor last stored it.
+    m_orderDlg.order().Reset();
+    m_timers.Stop(kTimerRules);
+    m_timers.Restart(kTimerRules);
 }
 
 void CFyloraDlg::OnRefreshList(int)
@@ -439,10 +437,10 @@ void CFyloraDlg::OnRefreshResultPreview(int flag)
     if (parsed.name[0] == '\0')
         return;
     NameRecord out{};
-    ConvertRecord(out, parsed, m_order, ReadSettings());
+    ConvertRecord(out, parsed, m_orderDlg.order(), ReadSettings());
     // The preview shows the number as zeros of the chosen width, never a row's number.
     out.seqNumber = 0;
-    m_resultPreview->SetRecord(out, &m_order.entries());
+    m_resultPreview->SetRecord(out, &m_orderDlg.order().entries());
     m_resultPreview->update();
 
     m_timers.Stop(kTimerResultList);

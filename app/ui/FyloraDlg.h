@@ -7,6 +7,7 @@
 // state; the dialog keeps no copy of the settings.
 
 #include "FileListModel.h"
+#include "OrderDlg.h"
 #include "RefreshTimers.h"
 
 #include "engine/ConvertSettings.h"
@@ -74,7 +75,7 @@ private:
 
     void OnFileListSelection(const QItemSelection& selected, const QItemSelection& deselected);
 
-    // List editing, batch rename and text output.
+    // List editing, batch rename and text output (FyloraDlgListActions.cpp).
     void OnRemove();
     void OnMoveUp();
     void OnMoveDown();
@@ -82,6 +83,10 @@ private:
     void OnExport();
 
     void OnAbout();
+
+    // The element order editor's two buttons.
+    void OnEditOrder();
+    void OnResetOrder();
 
     // The stages of the refresh pipeline.
     void OnRefreshList(int flag);
@@ -97,9 +102,9 @@ private:
     std::unique_ptr<Ui::MainDlg> m_ui;
     CStructView* m_resultPreview = nullptr;
     CStructView* m_parsePreview = nullptr;
-    // The element order that conversions follow. The order editor, with its two
-    // buttons, will hold it here in its place.
-    ElementOrder m_order;
+    // The element order editor, kept for the dialog's whole life: it holds the one
+    // element order that every conversion follows.
+    COrderDlg m_orderDlg;
     FileListModel* m_fileList = nullptr;
     RefreshTimers m_timers;
     QTimer m_logScroll;
