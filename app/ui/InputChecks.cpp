@@ -6,19 +6,12 @@
 
 namespace {
 
-// The characters no file name may hold. The search steps over double-byte characters
-// as units, so a trail byte equal to "\" or "|" is no forbidden character.
 constexpr std::string_view kForbidden = "\\*:?/<>|";
 
 constexpr std::size_t kMaxDelimiterBytes = 3;
 constexpr std::size_t kDigitsBytesRead = 7;
 constexpr int kMinDigits = 1;
 constexpr int kMaxDigits = 10;
-
-bool HasForbidden(std::string_view text)
-{
-    return cp932::findAnyOf(text, kForbidden) != cp932::npos;
-}
 
 // A first byte in 0x80-0x9F or 0xE0-0xFF starts a full-width character; the
 // half-width katakana 0xA1-0xDF stand alone.
@@ -35,11 +28,21 @@ Refusal TooLong()
 
 } // namespace
 
+bool HasForbiddenChar(std::string_view text)
+{
+    return cp932::findAnyOf(text, kForbidden) != cp932::npos;
+}
+
+CString ForbiddenCharsMessage()
+{
+    return Cp932("以下の文字はファイル名に使用できません。\n \\ * : ? / < > |");
+}
+
 std::optional<Refusal> CheckStdDelims(std::string_view text)
 {
     if (text.empty())
         return std::nullopt;
-    if (HasForbidden(text))
+    if (HasForbiddenChar(text))
         return Refusal{Cp932("以下の文字はファイル名に使用できません。\n \\ * : ? / < > | \n設定を初期状態に戻します。"),
                        MessageIcon::Stop};
     if (StartsFullWidth(text))
@@ -49,8 +52,8 @@ std::optional<Refusal> CheckStdDelims(std::string_view text)
 
 std::optional<Refusal> CheckMarkDelim(std::string_view text)
 {
-    if (HasForbidden(text))
-        return Refusal{Cp932("以下の文字はファイル名に使用できません。\n \\ * : ? / < > |"), MessageIcon::Warning};
+    if (HasForbiddenChar(text))
+        return Refusal{ForbiddenCharsMessage(), MessageIcon::Warning};
     if (text.size() > kMaxDelimiterBytes)
         return TooLong();
     return std::nullopt;

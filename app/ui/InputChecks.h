@@ -18,6 +18,14 @@ struct Refusal {
 // The standard delimiters the dialog starts with and returns to after a refusal.
 inline constexpr std::string_view kDefaultStdDelims = "_ -.~()@#";
 
+// Whether text holds a character that file names forbid: \ * : ? / < > |. The search
+// steps over double-byte characters as units, so a trail byte equal to "\" or "|" is
+// no forbidden character.
+bool HasForbiddenChar(std::string_view text);
+
+// The message that names the forbidden characters.
+CString ForbiddenCharsMessage();
+
 // The standard delimiters may hold no character that file names forbid, and their
 // first character must be half-width. An empty set is accepted.
 std::optional<Refusal> CheckStdDelims(std::string_view text);

@@ -3,6 +3,7 @@
 #include "AnsiValidator.h"
 #include "FixedText.h"
 #include "Fonts.h"
+#include "InputChecks.h"
 #include "MessageBox.h"
 #include "QtText.h"
 #include "ui_OrderDlg.h"
@@ -29,9 +30,6 @@ const CString& DelimiterName()
     return text;
 }
 
-// The characters no file name may hold, searched with double-byte characters as
-// units, so a trail byte equal to "\" or "|" is no forbidden character.
-constexpr std::string_view kForbiddenChars = "\\*:?/<>|";
 constexpr std::size_t kMaxDelimBytes = 2;
 
 // The "%s / \"%s\"" line of the editor: a name or caption, then a text in quotes.
@@ -235,8 +233,8 @@ void COrderDlg::OnSelChangeOrderList()
 void COrderDlg::OnChangeDelimEdit()
 {
     const CString text = qttext::toCp932(m_ui->IDC_DELIM_EDIT->text());
-    if (cp932::findAnyOf(text, kForbiddenChars) != cp932::npos)
-        RefuseDelimText(Cp932("以下の文字はファイル名に使用できません。\n \\ * : ? / < > |"));
+    if (HasForbiddenChar(text))
+        RefuseDelimText(ForbiddenCharsMessage());
     else if (text.size() > kMaxDelimBytes)
         RefuseDelimText(Cp932("入力できる区切り文字は半角2文字までです。"));
 }
