@@ -95,6 +95,38 @@ void FileListModel::RemoveRow(int row)
     endRemoveRows();
 }
 
+void FileListModel::RemoveRuns(const std::vector<RowRun>& runs)
+{
+    if (runs.empty())
+        return;
+    if (runs.size() == 1) {
+        beginRemoveRows(QModelIndex(), runs.front().first, runs.front().last);
+        m_rows.erase(m_rows.begin() + runs.front().first, m_rows.begin() + runs.front().last + 1);
+        endRemoveRows();
+        return;
+    }
+    beginResetModel();
+    // Each kept row moves once, to the place the rows removed before it leave free.
+    auto write = m_rows.begin() + runs.front().first;
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+        const auto keptFrom = m_rows.begin() + runs[i].last + 1;
+        const auto keptTo = i + 1 < runs.size() ? m_rows.begin() + runs[i + 1].first : m_rows.end();
+        write = std::move(keptFrom, keptTo, write);
+    }
+    m_rows.erase(write, m_rows.end());
+    endResetModel();
+}
+
+void FileListModel::ShiftRuns(const std::vector<RowRun>& runs, int step)
+{
+    if (runs.empty())
+        return;
+    ::ShiftRuns(m_rows, runs, step);
+    const int top = std::min(runs.front().first, runs.front().first + step);
+    const int bottom = std::max(runs.back().last, runs.back().last + step);
+    emit dataChanged(index(top, 0), index(bottom, ColumnCount - 1), {Qt::DisplayRole});
+}
+
 const CString& FileListModel::Text(int row, Column column) const
 {
     static const CString none;

@@ -5,6 +5,8 @@
 // QStrings only when the view asks for a row it shows, so the list stays fast with
 // a million rows.
 
+#include "RowRuns.h"
+
 #include "platform/types.h"
 
 #include <QAbstractTableModel>
@@ -40,6 +42,15 @@ public:
     // order that inserting them one by one would give.
     void SetRows(std::vector<Row> rows);
     void RemoveRow(int row);
+    // Removes the rows of runs (from MergeRuns, inside the list) in one pass over the
+    // list. A single run is reported as that removal, so the view keeps its place;
+    // several are reported as a reset, since one removal signal per run would make the
+    // view and the selection walk the list once per run.
+    void RemoveRuns(const std::vector<RowRun>& runs);
+    // Moves each run of rows one place up (step -1) or down (+1) as a block (see
+    // ShiftRuns). Only the texts move: the selection stays at the row numbers it had,
+    // and the caller selects the rows at their new places.
+    void ShiftRuns(const std::vector<RowRun>& runs, int step);
 
     // row must exist.
     const Row& RowAt(int row) const { return m_rows[std::size_t(row)]; }
