@@ -141,3 +141,19 @@ void FileListModel::SetText(int row, Column column, CString text)
     const QModelIndex changed = index(row, column);
     emit dataChanged(changed, changed, {Qt::DisplayRole});
 }
+
+void FileListModel::SetOutputColumns(int row, std::string_view path, std::string_view name)
+{
+    if (row < 0 || row >= rowCount())
+        return;
+    Row& cells = m_rows[std::size_t(row)];
+    cells[OutputPath].assign(path);
+    cells[ConvertedName].assign(name);
+}
+
+void FileListModel::OutputColumnsChanged(int rows)
+{
+    rows = std::min(rows, rowCount());
+    if (rows > 0)
+        emit dataChanged(index(0, OutputPath), index(rows - 1, ConvertedName), {Qt::DisplayRole});
+}

@@ -12,6 +12,7 @@
 #include <QAbstractTableModel>
 
 #include <array>
+#include <string_view>
 #include <vector>
 
 class FileListModel : public QAbstractTableModel {
@@ -59,6 +60,14 @@ public:
     const CString& Text(int row, Column column) const;
     // Does nothing for a row that does not exist.
     void SetText(int row, Column column, CString text);
+
+    // The converted-list pass writes columns 2 and 3 of every row. One notification
+    // per cell would cost the view more than the pass itself at a million rows, so
+    // SetOutputColumns tells the view nothing, and OutputColumnsChanged then tells it
+    // once about the first rows rows. The texts are assigned in place, so a pass that
+    // runs again over the same rows reuses their storage.
+    void SetOutputColumns(int row, std::string_view path, std::string_view name);
+    void OutputColumnsChanged(int rows);
 
 private:
     std::vector<Row> m_rows;

@@ -2,6 +2,7 @@
 
 #include "AboutDlg.h"
 #include "AnsiValidator.h"
+#include "BusyCursor.h"
 #include "FixedText.h"
 #include "FolderPicker.h"
 #include "Fonts.h"
@@ -15,6 +16,7 @@
 #include "engine/Conversion.h"
 #include "res/Resources.h"
 #include "res/Strings.h"
+#include "venloc/SerchFiles.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -35,6 +37,11 @@ constexpr int kTimerRules = 7;
 constexpr int kTimerResultListAfterRules = 8;
 
 constexpr int kColumnWidths[FileListModel::ColumnCount] = {160, 120, 160, 120};
+
+// How deep the walk goes below the target folder with subfolders; without them it
+// stays in the target folder itself.
+constexpr unsigned kSubfolderDepth = 32;
+constexpr unsigned kNoSubfolderDepth = 0;
 
 CString EditText(const QLineEdit* edit)
 {
@@ -152,10 +159,7 @@ void CFyloraDlg::SetUpFileList()
 
     QItemSelectionModel* selection = view->selectionModel();
     connect(selection, &QItemSelectionModel::selectionChanged, this, &CFyloraDlg::OnFileListSelection);
-    connect(selection, &QItemSelectionModel::currentChanged, this, [this](const QModelIndex& current) {
-        if (current.isValid())
-            m_timers.Restart(kTimerAnalysis);
-    });
+    connect(selection, &QItemSelectionModel::currentChanged, this, &CFyloraDlg::OnFileListCurrent);
 }
 
 void CFyloraDlg::ConnectControls()
@@ -382,6 +386,16 @@ void CFyloraDlg::OnFileListSelection(const QItemSelection& selected, const QItem
         m_timers.Restart(kTimerAnalysis);
 }
 
+void CFyloraDlg::OnFileListCurrent(const QModelIndex& current, const QModelIndex& previous)
+{
+    // The new current row gains the focus. The row that loses it keeps a state when it
+    // stays selected, and that is a change of state too.
+    const bool previousKeepsSelection =
+        previous.isValid() && m_ui->IDC_FILE_LIST->selectionModel()->isRowSelected(previous.row(), QModelIndex());
+    if (current.isValid() || previousKeepsSelection)
+        m_timers.Restart(kTimerAnalysis);
+}
+
 void CFyloraDlg::OnAbout()
 {
     CAboutDlg about(this);
@@ -409,10 +423,66 @@ void CFyloraDlg::OnResetOrder()
     m_timers.Restart(kTimerRules);
 }
 
-void CFyloraDlg::OnRefreshList(int)
+void CFyloraDlg::OnRefreshList(int flag)
 {
-    // The list refill comes with the folder walker's binding; until then the stage has
-    // no effect.
+    // Sorted insertion puts each row by its folder, so the rows of one folder end up
+    // adjacent, which the per-folder numbering relies on. It is switched off again so
+    // that rows the user moves stay where they are put.
+    SetListSorted(true);
+    {
+        BusyCursor busy;
+        UpdateCurrentFileList();
+    }
+    SetListSorted(false);
+    // The refill leaves no row selected, so this selection is a change of state and
+    // starts the analysis of row 0.
+    if (flag == 1 && m_fileList->rowCount() > 0)
+        m_ui->IDC_FILE_LIST->selectionModel()->select(m_fileList->index(0, 0),
+                                                      QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    AddStatusLine(Cp932("現在のﾌｧｲﾙ名一覧を更新しました。"));
+}
+
+void CFyloraDlg::UpdateCurrentFileList()
+{
+    const ConvertSettings settings = ReadSettings();
+    if (settings.targetDir.empty())
+        return;
+    // The old rows go before the walk, so that a refill of a large list never holds
+    // both lists at once.
+    m_fileList->Clear();
+
+    auto* walker = new CSerchFiles(settings.targetDir.c_str(), settings.extensions.c_str(),
+                                   settings.noSubdirs ? kNoSubfolderDepth : kSubfolderDepth);
+    const CStringArray& list = *walker->gFc_GetListFiles();
+
+    // The folder stack is kept as the current path it spells ("\Sub\Deep") and the
+    // length that path had below each level, so that a file's path costs one copy.
+    CString folderPath;
+    std::vector<std::size_t> levelEnds;
+    std::vector<FileListModel::Row> rows;
+    rows.reserve(walker->gFc_GetNumOfFile());
+    for (const CString& entry : list) {
+        const std::size_t level = std::min(entry.find_first_not_of('\t'), entry.size());
+        // The walker's encoding never goes deeper than one level below the folder
+        // line before; the bound only guards a list that breaks that rule.
+        const std::size_t kept = std::min(level, levelEnds.size());
+        levelEnds.resize(kept);
+        folderPath.resize(kept == 0 ? 0 : levelEnds.back());
+
+        const std::string_view name = std::string_view(entry).substr(level);
+        if (!name.empty() && name.front() == '*') {
+            folderPath += '\\';
+            folderPath += name.substr(1);
+            levelEnds.push_back(folderPath.size());
+        } else {
+            rows.push_back({folderPath, CString(name), CString(), CString()});
+        }
+    }
+    const int count = int(rows.size());
+    // The model places the rows by the same rule as one sorted insertion after another.
+    m_fileList->SetRows(std::move(rows));
+    AddStatusLine(FormatText(Cp932("%d個のﾌｧｲﾙを検出しました。"), count));
+    delete walker;
 }
 
 void CFyloraDlg::OnRefreshAnalysis(int flag)
@@ -448,10 +518,49 @@ void CFyloraDlg::OnRefreshResultPreview(int flag)
     AddStatusLine(Cp932("変換後のﾌｧｲﾙ名構成ﾌﾟﾚﾋﾞｭｰを更新しました。"));
 }
 
-void CFyloraDlg::OnRefreshResultList(std::FILE*)
+int CFyloraDlg::OnRefreshResultList(std::FILE* file)
 {
-    // The converted list comes with the conversion of every row; until then the stage
-    // has no effect.
+    BusyCursor busy;
+    const ConvertSettings settings = ReadSettings();
+    const ElementOrder& order = m_orderDlg.order();
+    const CNameAnalyzer& analyzer = m_parsePreview->analyzer();
+    SequenceNumbering numbering(settings.outMode == OutMode::Same);
+    // One converted row and one line buffer serve every row, so that the pass
+    // allocates nothing per row once the list's own texts have their room.
+    ConvertedRow converted;
+    CString line;
+
+    int row = 0;
+    for (; row < m_fileList->rowCount(); ++row) {
+        const CString& path = m_fileList->Text(row, FileListModel::CurrentPath);
+        const CString& name = m_fileList->Text(row, FileListModel::CurrentName);
+        const int number = numbering.next(path);
+        if (ConvertRow(analyzer, order, settings, path, name, number, converted) == 0) {
+            // A row without a name ends the pass; the rows not reached keep what they
+            // showed.
+            m_fileList->OutputColumnsChanged(row);
+            return -1;
+        }
+        if (converted.fits) {
+            m_fileList->SetOutputColumns(row, converted.outputPath, FieldText(converted.out.name));
+        } else {
+            // A name composed from a cut text is not the name the rules give. The row
+            // keeps its current path and name instead, and its line says why, so that
+            // no file is renamed to a name the user never asked for.
+            converted.outputPath = path;
+            m_fileList->SetOutputColumns(row, path, name);
+            AddStatusLine(FormatText(Cp932("ﾌｧｲﾙ名が長すぎるため変換しません。 (%s)"),
+                                     (path.empty() ? name : path + '\\' + name).c_str()));
+        }
+        if (file) {
+            line.clear();
+            AppendExportLine(converted, line);
+            std::fwrite(line.data(), 1, line.size(), file);
+        }
+    }
+    m_fileList->OutputColumnsChanged(row);
+    AddStatusLine(Cp932("変換後のﾌｧｲﾙ名一覧を更新しました。"));
+    return 0;
 }
 
 int CFyloraDlg::ReadSelectedRecord(NameRecord& rec, const ConvertSettings& settings)

@@ -73,7 +73,10 @@ private:
     void EnableReplaceControls();
     void EnableOutControls();
 
+    // The file list's state hook: a row whose new state is not empty (selected,
+    // current or both) restarts the analysis.
     void OnFileListSelection(const QItemSelection& selected, const QItemSelection& deselected);
+    void OnFileListCurrent(const QModelIndex& current, const QModelIndex& previous);
 
     // List editing, batch rename and text output (FyloraDlgListActions.cpp).
     void OnRemove();
@@ -81,6 +84,9 @@ private:
     void OnMoveDown();
     void OnConvert();
     void OnExport();
+    // Clears the numbering, prefix and replacement check boxes and disables what
+    // depends on them, without the clicks that would restart a timer.
+    void SwitchRulesOff();
 
     void OnAbout();
 
@@ -90,9 +96,14 @@ private:
 
     // The stages of the refresh pipeline.
     void OnRefreshList(int flag);
+    // Fills the list from the folder walk of the target folder; leaves it alone when
+    // no target folder is given.
+    void UpdateCurrentFileList();
     void OnRefreshAnalysis(int flag);
     void OnRefreshResultPreview(int flag);
-    void OnRefreshResultList(std::FILE* file);
+    // Converts every row into columns 2 and 3 and, given an open file, writes each
+    // row's name.csv line to it. -1 when a row without a name ended the pass early.
+    int OnRefreshResultList(std::FILE* file);
 
     // Parses the first selected row's name into rec (selecting row 0 when no row is
     // selected); answers the parse's result.

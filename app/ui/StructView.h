@@ -27,6 +27,8 @@ public:
 
     void SetDelimiters(const char* chars) { m_analyzer.SetDelimiters(chars); }
     int Parse(NameRecord& rec) const { return m_analyzer.Parse(rec); }
+    // The converted-list pass hands the parser to the engine, which parses each row.
+    const CNameAnalyzer& analyzer() const { return m_analyzer; }
 
     // Keeps a copy of rec. With an entry list the record is drawn as a converted name
     // in that order, without one as a parse. The list is not copied: it belongs to the

@@ -92,9 +92,9 @@ TEST_F(MainDlgTest, QuickKeystrokesRunEachStageOnce)
     QTest::keyClicks(Edit("IDC_PREFIX_TEXT"), QStringLiteral("abcde"));
 
     EXPECT_EQ(TakeStages(), (std::vector<Stage>{kPreview1, kResultList1}));
-    ASSERT_EQ(Log()->count(), linesBefore + 1);
-    EXPECT_EQ(qttext::toCp932(Log()->item(Log()->count() - 1)->text()),
-              Sjis("変換後のﾌｧｲﾙ名構成ﾌﾟﾚﾋﾞｭｰを更新しました。"));
+    ASSERT_EQ(Log()->count(), linesBefore + 2);
+    EXPECT_EQ(qttext::toCp932(Log()->item(linesBefore)->text()), Sjis("変換後のﾌｧｲﾙ名構成ﾌﾟﾚﾋﾞｭｰを更新しました。"));
+    EXPECT_EQ(qttext::toCp932(Log()->item(linesBefore + 1)->text()), Sjis("変換後のﾌｧｲﾙ名一覧を更新しました。"));
 }
 
 TEST_F(MainDlgTest, FirstChainAnalysesTheEmptyListAndEndsAtThePreview)
