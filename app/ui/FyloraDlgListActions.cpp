@@ -3,27 +3,171 @@
 // The buttons under the file list: removing and moving rows, the batch rename and
 // the text output.
 
+#include "BatchRename.h"
+#include "BusyCursor.h"
+#include "FixedText.h"
+#include "MessageBox.h"
+#include "RowRuns.h"
+#include "TimerIds.h"
+#include "ui_MainDlg.h"
+
+#include "platform/fileaccess.h"
+#include "platform/filesystem.h"
+
+#include <QSignalBlocker>
+
+#include <algorithm>
+
+namespace {
+
+std::vector<RowRun> SelectedRuns(const QItemSelectionModel& selection)
+{
+    std::vector<RowRun> runs;
+    for (const QItemSelectionRange& range : selection.selection())
+        runs.push_back({range.top(), range.bottom()});
+    return MergeRuns(std::move(runs));
+}
+
+QItemSelection WholeRows(const QAbstractItemModel& model, const std::vector<RowRun>& runs)
+{
+    QItemSelection rows;
+    for (const RowRun& run : runs)
+        rows.select(model.index(run.first, 0), model.index(run.last, model.columnCount() - 1));
+    return rows;
+}
+
+bool InRuns(int row, const std::vector<RowRun>& runs)
+{
+    return std::any_of(runs.begin(), runs.end(), [row](const RowRun& run) { return row >= run.first && row <= run.last; });
+}
+
+// Moves the selected rows one place up (step -1) or down (+1); nothing moves when
+// the topmost selected row is the first row (or the bottom-most the last).
+void ShiftSelectedRows(FileListModel& rows, QItemSelectionModel& selection, int step)
+{
+    const std::vector<RowRun> runs = SelectedRuns(selection);
+    if (!CanShiftRuns(runs, rows.rowCount(), step))
+        return;
+    rows.ShiftRuns(runs, step);
+    // The rows are selected at their new places as a change of the selection, which
+    // restarts the analysis. The current row stays at its row number: like every
+    // state other than the selection, it does not travel with the moved rows.
+    selection.select(WholeRows(rows, ShiftedRuns(runs, step)),
+                     QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+}
+
+// Asks whether to create the missing output folder, and creates it (one level) when
+// the user agrees. False when the pass must end: the user declined, or the folder
+// could not be made.
+bool CreateOutputFolder(QWidget* parent, const CString& folder)
+{
+    if (ShowMessage(parent, Cp932("指定された出力先フォルダは存在しません。\n作成しますか？"),
+                    MessageButtons::OkCancel, MessageIcon::Question)
+        != MessageAnswer::Ok)
+        return false;
+    if (platform::makeDirectory(folder))
+        return true;
+    // The box offers OK and Cancel, but either way the pass ends.
+    ShowMessage(parent, Cp932("フォルダを生成できませんでした。処理を中断します。"), MessageButtons::OkCancel,
+                MessageIcon::Stop);
+    return false;
+}
+
+} // namespace
+
 void CFyloraDlg::OnRemove()
 {
-    // Removing rows comes with the list editing; until then the button does nothing.
+    QItemSelectionModel& selection = *m_ui->IDC_FILE_LIST->selectionModel();
+    const std::vector<RowRun> runs = SelectedRuns(selection);
+    // A removed current row would hand the focus to a neighbour, and the list's state
+    // hooks would take that, or the focus leaving a selected row, for a change that
+    // recomputes the previews even when no row is left to select. Removing rows
+    // changes the state of no row that stays, so the hooks are not told.
+    if (InRuns(selection.currentIndex().row(), runs)) {
+        const QSignalBlocker quiet(selection);
+        selection.clearCurrentIndex();
+    }
+    m_fileList->RemoveRuns(runs);
+    AddStatusLine(FormatText(Cp932("%d個のﾌｧｲﾙ名をﾘｽﾄから外しました。"), RowsIn(runs)));
+    // The row that moved up into the first removed row's place is selected, which
+    // recomputes the previews and the converted list for the shorter list.
+    if (!runs.empty() && runs.front().first < m_fileList->rowCount())
+        selection.select(m_fileList->index(runs.front().first, 0),
+                         QItemSelectionModel::Select | QItemSelectionModel::Rows);
 }
 
 void CFyloraDlg::OnMoveUp()
 {
-    // Moving rows comes with the list editing; until then the button does nothing.
+    ShiftSelectedRows(*m_fileList, *m_ui->IDC_FILE_LIST->selectionModel(), -1);
 }
 
 void CFyloraDlg::OnMoveDown()
 {
-    // Moving rows comes with the list editing; until then the button does nothing.
+    ShiftSelectedRows(*m_fileList, *m_ui->IDC_FILE_LIST->selectionModel(), +1);
 }
 
 void CFyloraDlg::OnConvert()
 {
-    // The batch rename comes with the list editing; until then the button does nothing.
+    const ConvertSettings settings = ReadSettings();
+    RenamePlaces places{settings.targetDir, CString()};
+    if (settings.outMode == OutMode::Other) {
+        // A relative folder is taken against the working directory, as typed.
+        if (!settings.outDir.empty() && !platform::pathExists(settings.outDir)
+            && !CreateOutputFolder(this, settings.outDir))
+            return;
+        places.outputBase = settings.outDir;
+    }
+
+    const BusyCursor busy;
+    // The pass works on the texts the rows show now; a recomputation still pending
+    // on a timer is not waited for. It never stops early and undoes nothing.
+    int renamed = 0;
+    for (int row = 0; row < m_fileList->rowCount(); ++row) {
+        const FileListModel::Row& texts = m_fileList->RowAt(row);
+        switch (RenameRow(places, texts)) {
+        case RowRenamed::Renamed:
+            ++renamed;
+            break;
+        case RowRenamed::Failed:
+            AddStatusLine(FormatText(Cp932("ﾌｧｲﾙ名の変更に失敗しました。 (%s)"),
+                                     texts[FileListModel::CurrentName].c_str()));
+            break;
+        case RowRenamed::Skipped:
+            break;
+        }
+    }
+    AddStatusLine(FormatText(Cp932("★一括変換実行★ %d個のﾌｧｲﾙ名を変更しました。"), renamed));
+
+    // The files now carry the names the rules made; the rules go off so that the
+    // list read back from disk shows those names unchanged.
+    SwitchRulesOff();
+    OnResetOrder();
+    m_timers.Restart(kTimerNewList);
+}
+
+void CFyloraDlg::SwitchRulesOff()
+{
+    // Setting a check state raises no click, so none of the rules' own handlers runs.
+    // The texts and the chosen prefix button stay for the next use.
+    m_ui->IDC_USE_SEQ->setChecked(false);
+    m_ui->IDC_USE_PREFIX->setChecked(false);
+    m_ui->IDC_REPLACE_MARK->setChecked(false);
+    EnableSeqControls();
+    EnablePrefixControls();
+    EnableReplaceControls();
 }
 
 void CFyloraDlg::OnExport()
 {
-    // The text output comes with the list editing; until then the button does nothing.
+    const CString targetDir = ReadSettings().targetDir;
+    // With no target folder the path would name the root folder, which is no place
+    // the user chose for a list.
+    if (targetDir.empty())
+        return;
+    // Binary mode keeps the lines' CR LF exactly; the file is created or emptied.
+    std::FILE* file = platform::openFile(targetDir + "\\name.csv", "w+b");
+    if (!file)
+        return;
+    OnRefreshResultList(file);
+    std::fclose(file);
 }
