@@ -15,6 +15,7 @@
 #include "platform/codec.h"
 
 #include <QAbstractButton>
+#include <QCoreApplication>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QTableView>
@@ -23,10 +24,12 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <memory>
 #include <optional>
 #include <ostream>
 #include <stdexcept>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -133,6 +136,51 @@ public:
         const int row = Rows()->InsertRow(Rows()->rowCount(), {CString(), Sjis(utf8Name), CString(), CString()});
         ListView()->selectRow(row);
         TakeStages();
+    }
+
+    // Names the target folder and the extensions, presses 更新 and lets the refill and
+    // the chain it starts run to their end; hands back the stages that ran.
+    std::vector<Stage> ListFolder(const std::string& folder, const char* extensions = "jpg")
+    {
+        Edit("IDC_EXTENSIONS")->setText(QString::fromUtf8(extensions));
+        Edit("IDC_TARGET_DIR")->setText(QString::fromStdString(folder));
+        Button("IDC_REFRESH")->click();
+        return TakeStages();
+    }
+
+    // Runs the converted-list stage at once with an open file, as the text export
+    // does, and hands back what it wrote.
+    std::string ResultListWithFile()
+    {
+        std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::tmpfile(), &std::fclose);
+        if (!file)
+            throw std::runtime_error("no temporary file");
+        StageEvent stage(UWM_REFRESH_RESULT_LIST, 0, file.get());
+        QCoreApplication::sendEvent(dialog.get(), &stage);
+        std::rewind(file.get());
+        std::string written;
+        char buffer[4096];
+        for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, file.get())) > 0;)
+            written.append(buffer, got);
+        return written;
+    }
+
+    // The texts of one column from the first row to the last.
+    std::vector<CString> Column(FileListModel::Column column)
+    {
+        std::vector<CString> texts;
+        for (int row = 0; row < Rows()->rowCount(); ++row)
+            texts.push_back(Rows()->Text(row, column));
+        return texts;
+    }
+
+    // The status lines from line first on, as CP932.
+    std::vector<CString> LogFrom(int first)
+    {
+        std::vector<CString> lines;
+        for (int line = first; line < Log()->count(); ++line)
+            lines.push_back(qttext::toCp932(Log()->item(line)->text()));
+        return lines;
     }
 
     std::vector<MessageRequest> messages;

@@ -152,6 +152,12 @@ TEST_F(MainDlgTest, SelectionStartsTheAnalysisOnlyWhenARowGainsAState)
 
     ListView()->selectionModel()->setCurrentIndex(Rows()->index(7, 0), QItemSelectionModel::NoUpdate);
     EXPECT_EQ(TakeStages().front(), kAnalysis0);
+
+    // A row that loses the focus but stays selected is left with a state.
+    ListView()->selectionModel()->select(Rows()->index(7, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    TakeStages();
+    ListView()->selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
+    EXPECT_EQ(TakeStages(), (std::vector<Stage>{kAnalysis0, kPreview0, kResultList0}));
 }
 
 TEST_F(MainDlgTest, CancelledPickerChangesNothing)
