@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -46,6 +48,29 @@ TEST(FileListModel, BulkRowsEqualRowByRowInsertion)
     FileListModel unsorted;
     unsorted.SetRows(kArrivals);
     EXPECT_EQ(Tags(unsorted), (std::vector<std::string>{"1", "2", "3", "4", "5", "6", "7"}));
+}
+
+// A walk hands the rows over in runs of one folder, and a folder's runs need not be
+// adjacent (its files before and after a subfolder's), so runs of every length and
+// equal paths far apart must still come out as row-by-row insertion orders them.
+TEST(FileListModel, BulkRowsInFolderRunsEqualRowByRowInsertion)
+{
+    const char* const paths[] = {"", "\\A", "\\A\\B", "\\AB", "\\\x83\x5c", "\\B"};
+    std::mt19937 random(7);
+    std::vector<Row> arrivals;
+    for (int run = 0; run < 60; ++run) {
+        const char* path = paths[random() % std::size(paths)];
+        for (unsigned rows = 1 + random() % 5; rows > 0; --rows)
+            arrivals.push_back({path, std::to_string(arrivals.size()), "", ""});
+    }
+    FileListModel bulk;
+    bulk.SetSorted(true);
+    bulk.SetRows(arrivals);
+    FileListModel oneByOne;
+    oneByOne.SetSorted(true);
+    for (const Row& row : arrivals)
+        oneByOne.InsertRow(0, row);
+    EXPECT_EQ(Tags(bulk), Tags(oneByOne));
 }
 
 TEST(FileListModel, UnsortedInsertionPutsTheRowWhereAsked)
