@@ -529,6 +529,8 @@ int CFyloraDlg::OnRefreshResultList(std::FILE* file)
     // allocates nothing per row once the list's own texts have their room.
     ConvertedRow converted;
     CString line;
+    // Converted once: a list full of names that are too long writes this line per row.
+    const CString tooLong = Cp932("ﾌｧｲﾙ名が長すぎるため変換しません。 (%s)");
 
     int row = 0;
     for (; row < m_fileList->rowCount(); ++row) {
@@ -549,8 +551,7 @@ int CFyloraDlg::OnRefreshResultList(std::FILE* file)
             // no file is renamed to a name the user never asked for.
             converted.outputPath = path;
             m_fileList->SetOutputColumns(row, path, name);
-            AddStatusLine(FormatText(Cp932("ﾌｧｲﾙ名が長すぎるため変換しません。 (%s)"),
-                                     (path.empty() ? name : path + '\\' + name).c_str()));
+            AddStatusLine(FormatText(tooLong, (path.empty() ? name : path + '\\' + name).c_str()));
         }
         if (file) {
             line.clear();
