@@ -1,0 +1,355 @@
+// The batch rename (変換) through the real dialog on real folder trees: which rows
+// move, which are refused with their line, that no file is ever replaced or lost,
+// the missing output folder, and what the dialog looks like after a pass.
+
+#include "MainDlgFixture.h"
+
+#include "TestDir.h"
+
+#include "platform/movefaults.h"
+
+#include <QCheckBox>
+
+#include <gmock/gmock.h>
+
+#include <filesystem>
+#include <map>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+using testing::Contains;
+
+// Every file below root (relative native path) with its content: a pass that lost or
+// replaced a file, or put one where it should not be, changes this map.
+std::map<std::string, std::string> Files(const std::string& root)
+{
+    std::map<std::string, std::string> files;
+    for (const auto& entry : fs::recursive_directory_iterator(root)) {
+        if (entry.is_regular_file()) {
+            std::ifstream in(entry.path(), std::ios::binary);
+            files[fs::relative(entry.path(), root).string()] = std::string(std::istreambuf_iterator<char>(in), {});
+        }
+    }
+    return files;
+}
+
+CString FailureLine(std::string_view name)
+{
+    return Sjis("ﾌｧｲﾙ名の変更に失敗しました。 (") + CString(name) + ")";
+}
+
+CString SummaryLine(int renamed)
+{
+    return Sjis("★一括変換実行★ " + std::to_string(renamed) + "個のﾌｧｲﾙ名を変更しました。");
+}
+
+class BatchRename : public MainDlgTest {
+public:
+    // Names the target folder and puts rows into the list as they are given, with
+    // their columns 2 and 3 already converted, so that a pass can meet any texts.
+    // Any change of a setting afterwards would convert them again.
+    void PutRows(const std::string& targetDir, const std::vector<FileListModel::Row>& rows)
+    {
+        Edit("IDC_TARGET_DIR")->setText(QString::fromStdString(targetDir));
+        Rows()->SetRows(rows);
+    }
+
+    void ChooseOutputFolder(const std::string& folder)
+    {
+        Button("IDC_OUT_OTHER")->click();
+        Edit("IDC_OUT_DIR")->setText(QString::fromStdString(folder));
+        TakeStages();
+    }
+
+    // Clicks 変換 and hands back the status lines the pass added.
+    std::vector<CString> Convert()
+    {
+        const int first = Log()->count();
+        Button("IDC_CONVERT")->click();
+        return LogFrom(first);
+    }
+
+    QCheckBox* Check(const char* name) { return Control<QCheckBox>(name); }
+};
+
+struct RowCase {
+    FileListModel::Row row;
+    bool fails;
+};
+
+// One pass over rows that each meet a different obstacle. Every refused row gets its
+// line and leaves its file, and every other file, exactly as it was; the pass goes
+// on to the end and counts only what it renamed.
+TEST_F(BatchRename, RefusedRowsLeaveEveryFileAsItWas)
+{
+    TestDir dir;
+    for (const char* name : {"keep.jpg", "new.jpg", "taken.jpg", "lost.jpg", "dots.jpg", "bs.jpg", "empty.jpg",
+                             "ok.jpg", "Photo.JPG"})
+        dir.file(name, name);
+    dir.folder("x");
+    const CString table = Sjis("表.jpg"); // its second byte is that of "\"
+    const RowCase cases[] = {
+        {{"", "keep.jpg", "", "keep.jpg"}, false},       // unchanged: skipped, no line
+        {{"", "new.jpg", "", "taken.jpg"}, true},        // the destination exists
+        {{"", "gone.jpg", "", "back.jpg"}, true},        // the file has vanished
+        {{"", "lost.jpg", "\\nofolder", "lost.jpg"}, true}, // its folder does not exist
+        {{"", "dots.jpg", "", ".."}, true},              // no file name
+        {{"", "bs.jpg", "", "x\\y.jpg"}, true},          // would go into the folder x
+        {{"", "empty.jpg", "", ""}, true},
+        {{"", "ok.jpg", "", table}, false},
+        {{"", "Photo.JPG", "", "photo.jpg"}, false}, // only the letter case changes
+    };
+    std::vector<FileListModel::Row> rows;
+    std::vector<CString> lines;
+    for (const RowCase& c : cases) {
+        rows.push_back(c.row);
+        if (c.fails)
+            lines.push_back(FailureLine(c.row[FileListModel::CurrentName]));
+    }
+    lines.push_back(SummaryLine(2));
+    PutRows(dir.path(), rows);
+
+    EXPECT_EQ(Convert(), lines);
+
+    std::map<std::string, std::string> expected = {
+        {"keep.jpg", "keep.jpg"},   {"new.jpg", "new.jpg"}, {"taken.jpg", "taken.jpg"},
+        {"lost.jpg", "lost.jpg"},   {"dots.jpg", "dots.jpg"}, {"bs.jpg", "bs.jpg"},
+        {"empty.jpg", "empty.jpg"}, {"表.jpg", "ok.jpg"},     {"photo.jpg", "Photo.JPG"},
+    };
+    EXPECT_EQ(Files(dir.path()), expected);
+}
+
+// Two files from different folders that convert to one name in one output folder:
+// the first moves, the second is refused and stays whole where it was.
+TEST_F(BatchRename, CollidingDestinationsMoveOnlyTheFirst)
+{
+    TestDir dir;
+    TestDir out;
+    dir.file("a/x.jpg", "first");
+    dir.file("b/x.jpg", "second");
+    ListFolder(dir.path());
+    ChooseOutputFolder(out.path());
+
+    EXPECT_EQ(Convert(), (std::vector<CString>{FailureLine("x.jpg"), SummaryLine(1)}));
+
+    EXPECT_TRUE(messages.empty());
+    EXPECT_EQ(Files(out.path()), (std::map<std::string, std::string>{{"x.jpg", "first"}}));
+    EXPECT_EQ(Files(dir.path()), (std::map<std::string, std::string>{{"b/x.jpg", "second"}}));
+}
+
+// The replacement text is not checked for separators, so the rules can make a name
+// that would move the file into the folder a; it is refused instead.
+TEST_F(BatchRename, ConvertedNameWithASeparatorIsRefused)
+{
+    TestDir dir;
+    dir.file("a-b.jpg", "content");
+    dir.folder("a");
+    ListFolder(dir.path());
+    Edit("IDC_MARK_DELIM")->setText(QStringLiteral("-"));
+    Button("IDC_REPLACE_MARK")->click();
+    Edit("IDC_REPLACE_TEXT")->setText(QStringLiteral("/"));
+    TakeStages();
+    ASSERT_EQ(Column(FileListModel::ConvertedName), std::vector<CString>{"a/b.jpg"});
+
+    EXPECT_EQ(Convert(), (std::vector<CString>{FailureLine("a-b.jpg"), SummaryLine(0)}));
+
+    EXPECT_EQ(Files(dir.path()), (std::map<std::string, std::string>{{"a-b.jpg", "content"}}));
+}
+
+// A row whose texts did not fit keeps its current path and name; with an output
+// folder it must not be carried there under its old name either.
+TEST_F(BatchRename, RowTheConversionLeftAloneStaysWithAnOutputFolder)
+{
+    TestDir dir;
+    TestDir out;
+    const std::string longName = std::string(70, 'a') + ".jpg";
+    dir.file("Sub/" + longName, "long");
+    dir.file("Sub/ok.jpg", "ok");
+    ListFolder(dir.path());
+    Button("IDC_USE_PREFIX")->click();
+    Button("IDC_PREFIX_CUSTOM")->click();
+    Edit("IDC_PREFIX_TEXT")->setText(QStringLiteral("P"));
+    ChooseOutputFolder(out.path());
+    ASSERT_EQ(Column(FileListModel::ConvertedName), (std::vector<CString>{longName, "Pok.jpg"}));
+
+    EXPECT_EQ(Convert(), std::vector<CString>{SummaryLine(1)});
+
+    EXPECT_EQ(Files(dir.path()), (std::map<std::string, std::string>{{"Sub/" + longName, "long"}}));
+    EXPECT_EQ(Files(out.path()), (std::map<std::string, std::string>{{"Pok.jpg", "ok"}}));
+}
+
+// An output folder on another file system gets a complete copy, with the file's mode
+// and time, before the file leaves its folder.
+TEST_F(BatchRename, MovesToAnotherFileSystemKeepingContentModeAndTime)
+{
+    if (access("/dev/shm", W_OK) != 0)
+        GTEST_SKIP() << "no /dev/shm";
+    TestDir dir;
+    TestDir out("/dev/shm");
+    struct stat a {}, b {};
+    if (stat(dir.path().c_str(), &a) != 0 || stat(out.path().c_str(), &b) != 0 || a.st_dev == b.st_dev)
+        GTEST_SKIP() << "/dev/shm and the temporary folder are one file system";
+    const std::string source = dir.file("写真.jpg", "photo data");
+    chmod(source.c_str(), 0640);
+    dir.setLastWrite("写真.jpg", 1'100'000'000, 123'456'789);
+    ChooseOutputFolder(out.path());
+    PutRows(dir.path(), {{"", Sjis("写真.jpg"), "", Sjis("旅行.jpg")}});
+
+    EXPECT_EQ(Convert(), std::vector<CString>{SummaryLine(1)});
+
+    EXPECT_FALSE(dir.exists("写真.jpg"));
+    EXPECT_EQ(out.read("旅行.jpg"), "photo data");
+    struct stat moved {};
+    ASSERT_EQ(stat(out.path("旅行.jpg").c_str(), &moved), 0);
+    EXPECT_EQ(moved.st_mode & 07777, 0640u);
+    EXPECT_EQ(moved.st_mtim.tv_sec, 1'100'000'000);
+    EXPECT_EQ(moved.st_mtim.tv_nsec, 123'456'789);
+}
+
+// A disk that fills up in the middle of a copy to another file system: the row is
+// reported, the source stays and no partial copy is left behind.
+TEST_F(BatchRename, DiskFullDuringACopyKeepsTheSource)
+{
+    TestDir dir;
+    dir.file("a.jpg", "data");
+    platform::testing::setMoveFaultHook([](platform::testing::MoveStep step) {
+        using platform::testing::MoveStep;
+        return step == MoveStep::Rename ? EXDEV : step == MoveStep::CopyData ? ENOSPC : 0;
+    });
+    PutRows(dir.path(), {{"", "a.jpg", "", "b.jpg"}});
+
+    const std::vector<CString> lines = Convert();
+    platform::testing::setMoveFaultHook({});
+
+    EXPECT_EQ(lines, (std::vector<CString>{FailureLine("a.jpg"), SummaryLine(0)}));
+    EXPECT_EQ(Files(dir.path()), (std::map<std::string, std::string>{{"a.jpg", "data"}}));
+}
+
+struct MissingFolderCase {
+    const char* what;
+    const char* folder; // below the test folder; relative ones are typed as they are
+    bool relative;      // typed relative to the working directory, which is the test folder
+    MessageAnswer answer;
+    bool created;       // the folder is made and the pass goes on
+};
+
+void PrintTo(const MissingFolderCase& c, std::ostream* out)
+{
+    *out << c.what;
+}
+
+class MissingOutputFolder : public BatchRename, public testing::WithParamInterface<MissingFolderCase> {};
+
+// OK creates the folder (one level) and goes on with the renames into it. Cancel, or
+// a folder that cannot be made, ends the pass before anything is renamed: no summary,
+// the rules stay on and nothing is refreshed.
+TEST_P(MissingOutputFolder, AsksAndCreatesOrEndsThePass)
+{
+    const MissingFolderCase& c = GetParam();
+    TestDir dir;
+    dir.file("a.jpg", "data");
+    const fs::path previousDir = fs::current_path();
+    fs::current_path(dir.path());
+    SetMessageHandler([&](const MessageRequest& request) {
+        messages.push_back(request);
+        return messages.size() == 1 ? c.answer : MessageAnswer::Ok;
+    });
+    Button("IDC_USE_SEQ")->click();
+    ChooseOutputFolder(c.relative ? c.folder : dir.path(c.folder));
+    PutRows(dir.path(), {{"", "a.jpg", "", "b.jpg"}});
+
+    const std::vector<CString> lines = Convert();
+    const std::vector<Stage> stages = TakeStages();
+    fs::current_path(previousDir);
+
+    ASSERT_FALSE(messages.empty());
+    EXPECT_EQ(messages[0].text, Sjis("指定された出力先フォルダは存在しません。\n作成しますか？"));
+    EXPECT_EQ(messages[0].buttons, MessageButtons::OkCancel);
+    EXPECT_EQ(messages[0].icon, MessageIcon::Question);
+    const bool cannotCreate = c.answer == MessageAnswer::Ok && !c.created;
+    if (cannotCreate) {
+        ASSERT_EQ(messages.size(), 2u);
+        EXPECT_EQ(messages[1].text, Sjis("フォルダを生成できませんでした。処理を中断します。"));
+        EXPECT_EQ(messages[1].buttons, MessageButtons::OkCancel);
+        EXPECT_EQ(messages[1].icon, MessageIcon::Stop);
+    } else {
+        EXPECT_EQ(messages.size(), 1u);
+    }
+
+    if (c.created) {
+        EXPECT_EQ(lines, std::vector<CString>{SummaryLine(1)});
+        EXPECT_EQ(Files(dir.path()), (std::map<std::string, std::string>{{std::string(c.folder) + "/b.jpg", "data"}}));
+        EXPECT_FALSE(Check("IDC_USE_SEQ")->isChecked());
+        EXPECT_THAT(stages, Contains(kList1));
+    } else {
+        EXPECT_TRUE(lines.empty());
+        EXPECT_EQ(Files(dir.path()), (std::map<std::string, std::string>{{"a.jpg", "data"}}));
+        EXPECT_TRUE(Check("IDC_USE_SEQ")->isChecked());
+        EXPECT_TRUE(stages.empty());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, MissingOutputFolder,
+    testing::Values(MissingFolderCase{"OK creates it", "out", false, MessageAnswer::Ok, true},
+                    MissingFolderCase{"OK creates it below the working directory", "out", true, MessageAnswer::Ok, true},
+                    MissingFolderCase{"Cancel ends the pass", "out", false, MessageAnswer::Cancel, false},
+                    MissingFolderCase{"a missing parent cannot be made", "missing/out", false, MessageAnswer::Ok,
+                                      false}));
+
+// After a pass the rules are off with their texts and choices kept, the element
+// order is reset, and the list read back from disk shows the new names unchanged.
+TEST_F(BatchRename, PassSwitchesTheRulesOffAndListsTheNewNames)
+{
+    TestDir dir;
+    dir.file("photo_a.jpg");
+    dir.file("photo_b.jpg");
+    ListFolder(dir.path());
+    Button("IDC_USE_SEQ")->click();
+    Edit("IDC_DIGITS")->setText(QStringLiteral("2"));
+    Button("IDC_USE_PREFIX")->click();
+    Button("IDC_PREFIX_CUSTOM")->click();
+    Edit("IDC_PREFIX_TEXT")->setText(QStringLiteral("P"));
+    Edit("IDC_MARK_DELIM")->setText(QStringLiteral("_"));
+    Button("IDC_REPLACE_MARK")->click();
+    Edit("IDC_REPLACE_TEXT")->setText(QStringLiteral("-"));
+    TakeStages();
+    const std::vector<CString> newNames = Column(FileListModel::ConvertedName);
+    ASSERT_EQ(newNames, (std::vector<CString>{"01 Pphoto-a.jpg", "02 Pphoto-b.jpg"}));
+
+    EXPECT_EQ(Convert(), std::vector<CString>{SummaryLine(2)});
+
+    for (const char* box : {"IDC_USE_SEQ", "IDC_USE_PREFIX", "IDC_REPLACE_MARK"})
+        EXPECT_FALSE(Check(box)->isChecked()) << box;
+    for (const char* control : {"IDC_DIGITS_LABEL", "IDC_DIGITS", "IDC_DIGITS_SPIN", "IDC_PREFIX_ALLDIRS",
+                                "IDC_PREFIX_SUBDIR", "IDC_PREFIX_CUSTOM", "IDC_PREFIX_TEXT", "IDC_REPLACE_TEXT"})
+        EXPECT_FALSE(Control<QWidget>(control)->isEnabled()) << control;
+    EXPECT_EQ(Edit("IDC_DIGITS")->text(), "2");
+    EXPECT_EQ(Edit("IDC_PREFIX_TEXT")->text(), "P");
+    EXPECT_EQ(Edit("IDC_REPLACE_TEXT")->text(), "-");
+    EXPECT_EQ(Edit("IDC_MARK_DELIM")->text(), "_");
+    EXPECT_TRUE(Button("IDC_PREFIX_CUSTOM")->isChecked());
+
+    // The order reset restarts the rule chain, and the list is read again from disk.
+    const std::vector<Stage> stages = TakeStages();
+    EXPECT_THAT(stages, Contains(kPreview1));
+    EXPECT_THAT(stages, Contains(kList1));
+    EXPECT_EQ(Column(FileListModel::CurrentName), newNames);
+    EXPECT_EQ(Column(FileListModel::ConvertedName), newNames);
+}
+
+TEST_F(BatchRename, EmptyListStillEndsThePass)
+{
+    Button("IDC_USE_SEQ")->click();
+    TakeStages();
+
+    EXPECT_EQ(Convert(), std::vector<CString>{SummaryLine(0)});
+
+    EXPECT_FALSE(Check("IDC_USE_SEQ")->isChecked());
+    EXPECT_THAT(TakeStages(), Contains(kList1));
+}
+
+} // namespace
