@@ -11,6 +11,7 @@
 #include "QtText.h"
 #include "StageEvent.h"
 #include "StructView.h"
+#include "TimerIds.h"
 #include "ui_MainDlg.h"
 
 #include "engine/Conversion.h"
@@ -25,16 +26,6 @@
 #include <QRegularExpressionValidator>
 
 namespace {
-
-// The timers each kind of change restarts; what their expiry runs is in
-// RefreshTimers.h.
-constexpr int kTimerAnalysis = 2;
-constexpr int kTimerResultPreview = 3;
-constexpr int kTimerResultList = 4;
-constexpr int kTimerNewList = 5;
-constexpr int kTimerDelimiters = 6;
-constexpr int kTimerRules = 7;
-constexpr int kTimerResultListAfterRules = 8;
 
 constexpr int kColumnWidths[FileListModel::ColumnCount] = {160, 120, 160, 120};
 
