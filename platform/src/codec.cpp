@@ -1,88 +1,181 @@
 #include "platform/codec.h"
 
+#include "platform/cp932.h"
+
 #include <iconv.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
+#include <cstdint>
+#include <cstring>
 #include <stdexcept>
 
 namespace codec {
 namespace {
 
-// One open converter per direction and thread: opening one costs far more than
-// converting a file name, and the walker converts every name it meets.
-class Converter {
+// A text converted by iconv passes through a chain of library calls for every
+// character, which costs more than a rename's own system call on a fast disk, and
+// every path and every listed name is converted. So iconv is asked once about every
+// CP932 character, and texts are converted by looking their characters up. The
+// tables hold iconv's own answers, so they accept and refuse exactly what it does.
+
+constexpr std::uint16_t kNoCode = 0xFFFF; // no CP932 character: 0xFF is no lead byte
+
+struct Utf8Char {
+    std::uint8_t length = 0; // 0: iconv refuses the character, or it reads back as another
+    char bytes[3] = {};      // every CP932 character lies in the Basic Multilingual Plane
+};
+
+struct Tables {
+    // By CP932 code: a single byte as itself, a double-byte character as lead << 8 | trail.
+    std::array<Utf8Char, 0x10000> toUtf8{};
+    // By code point of the Basic Multilingual Plane.
+    std::array<std::uint16_t, 0x10000> toCp932{};
+};
+
+class Iconv {
 public:
-    Converter(const char* to, const char* from)
+    Iconv(const char* to, const char* from)
         : m_handle(iconv_open(to, from))
     {
         if (m_handle == reinterpret_cast<iconv_t>(-1))
             throw std::runtime_error("iconv cannot convert between CP932 and UTF-8");
     }
-    ~Converter() { iconv_close(m_handle); }
-    Converter(const Converter&) = delete;
-    Converter& operator=(const Converter&) = delete;
+    ~Iconv() { iconv_close(m_handle); }
+    Iconv(const Iconv&) = delete;
+    Iconv& operator=(const Iconv&) = delete;
 
+    // One short text, whole; empty when iconv refuses any of it.
     std::optional<std::string> convert(std::string_view input)
     {
         iconv(m_handle, nullptr, nullptr, nullptr, nullptr);
-        std::string output(input.size() * 3 + 4, '\0');
+        char output[16];
         char* in = const_cast<char*>(input.data());
         std::size_t inLeft = input.size();
-        char* out = output.data();
-        std::size_t outLeft = output.size();
-        while (inLeft > 0) {
-            if (iconv(m_handle, &in, &inLeft, &out, &outLeft) == static_cast<std::size_t>(-1)) {
-                if (errno != E2BIG)
-                    return std::nullopt;
-                const std::size_t used = output.size() - outLeft;
-                output.resize(output.size() * 2);
-                out = output.data() + used;
-                outLeft = output.size() - used;
-            }
-        }
-        if (iconv(m_handle, nullptr, nullptr, &out, &outLeft) == static_cast<std::size_t>(-1))
+        char* out = output;
+        std::size_t outLeft = sizeof output;
+        if (iconv(m_handle, &in, &inLeft, &out, &outLeft) == static_cast<std::size_t>(-1) || inLeft != 0
+            || iconv(m_handle, nullptr, nullptr, &out, &outLeft) == static_cast<std::size_t>(-1))
             return std::nullopt;
-        output.resize(output.size() - outLeft);
-        return output;
+        return std::string(output, sizeof output - outLeft);
     }
 
 private:
     iconv_t m_handle;
 };
 
+// Decodes the one code point of shortest-form UTF-8 that starts at pos, of the Basic
+// Multilingual Plane, and steps pos past it. False for anything else: a broken or
+// overlong sequence, an encoded surrogate, or a code point beyond U+FFFF (which no
+// CP932 character has).
+bool decodeUtf8(std::string_view text, std::size_t& pos, char32_t& codePoint)
+{
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+    const auto continuation = [&](std::size_t i) { return i < text.size() && (byte(i) & 0xC0) == 0x80; };
+    const unsigned char lead = byte(pos);
+    if (lead < 0x80) {
+        codePoint = lead;
+        pos += 1;
+        return true;
+    }
+    if (lead >= 0xC2 && lead <= 0xDF && continuation(pos + 1)) {
+        codePoint = char32_t(lead & 0x1F) << 6 | (byte(pos + 1) & 0x3F);
+        pos += 2;
+        return true;
+    }
+    if (lead >= 0xE0 && lead <= 0xEF && continuation(pos + 1) && continuation(pos + 2)) {
+        codePoint = char32_t(lead & 0x0F) << 12 | char32_t(byte(pos + 1) & 0x3F) << 6 | (byte(pos + 2) & 0x3F);
+        if (codePoint < 0x800 || (codePoint >= 0xD800 && codePoint <= 0xDFFF))
+            return false;
+        pos += 3;
+        return true;
+    }
+    return false;
+}
+
+void addCharacter(Tables& tables, Iconv& toUtf8, Iconv& toCp932, std::uint16_t code, std::string_view bytes)
+{
+    const auto utf8 = toUtf8.convert(bytes);
+    if (!utf8 || utf8->empty() || utf8->size() > 3 || toCp932.convert(*utf8) != std::string(bytes))
+        return;
+    std::size_t pos = 0;
+    char32_t codePoint = 0;
+    if (!decodeUtf8(*utf8, pos, codePoint) || pos != utf8->size())
+        return;
+    Utf8Char& entry = tables.toUtf8[code];
+    entry.length = std::uint8_t(utf8->size());
+    std::copy(utf8->begin(), utf8->end(), entry.bytes);
+    tables.toCp932[codePoint] = code;
+}
+
+// The characters of CP932: every byte that is no lead byte, and every lead byte with
+// every trail byte (0x40 to 0xFC). A character that iconv refuses, or that comes back
+// as another code (such as an NEC duplicate), stays out, as does the code point that
+// only reaches CP932 as such a duplicate.
+Tables buildTables()
+{
+    Tables tables;
+    tables.toCp932.fill(kNoCode);
+    Iconv toUtf8("UTF-8", "CP932");
+    Iconv toCp932("CP932", "UTF-8");
+    for (unsigned single = 0; single <= 0xFF; ++single) {
+        if (!cp932::isLeadByte(static_cast<unsigned char>(single)))
+            addCharacter(tables, toUtf8, toCp932, std::uint16_t(single), std::string(1, char(single)));
+    }
+    for (unsigned lead = 0x81; lead <= 0xFC; ++lead) {
+        if (!cp932::isLeadByte(static_cast<unsigned char>(lead)))
+            continue;
+        for (unsigned trail = 0x40; trail <= 0xFC; ++trail) {
+            const char bytes[2] = {char(lead), char(trail)};
+            addCharacter(tables, toUtf8, toCp932, std::uint16_t(lead << 8 | trail), std::string_view(bytes, 2));
+        }
+    }
+    return tables;
+}
+
+const Tables& tables()
+{
+    static const Tables built = buildTables();
+    return built;
+}
+
 bool isAscii(std::string_view text)
 {
     return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
-Converter& toUtf8Converter()
-{
-    thread_local Converter converter("UTF-8", "CP932");
-    return converter;
-}
-
-Converter& toCp932Converter()
-{
-    thread_local Converter converter("CP932", "UTF-8");
-    return converter;
-}
-
 } // namespace
 
 // ASCII is the same in both encodings (glibc's CP932 keeps 0x5C and 0x7E as the
-// backslash and the tilde), so the common case skips the converters.
+// backslash and the tilde), so the common case skips the tables.
 
 std::optional<std::string> toUtf8(std::string_view cp932Text)
 {
     if (isAscii(cp932Text))
         return std::string(cp932Text);
-    auto utf8 = toUtf8Converter().convert(cp932Text);
-    if (!utf8)
-        return std::nullopt;
-    auto back = toCp932Converter().convert(*utf8);
-    if (!back || *back != cp932Text)
-        return std::nullopt;
+    const Tables& table = tables();
+    // No character grows beyond three bytes (a half-width katakana does from one), so
+    // the characters are copied into room made once.
+    std::string utf8(cp932Text.size() * 3, '\0');
+    char* out = utf8.data();
+    for (std::size_t pos = 0; pos < cp932Text.size();) {
+        const auto first = static_cast<unsigned char>(cp932Text[pos]);
+        std::uint16_t code = first;
+        if (cp932::isLeadByte(first)) {
+            // A lead byte at the very end has lost its trail byte.
+            if (pos + 1 == cp932Text.size())
+                return std::nullopt;
+            code = std::uint16_t(first << 8 | static_cast<unsigned char>(cp932Text[pos + 1]));
+        }
+        const Utf8Char& character = table.toUtf8[code];
+        if (character.length == 0)
+            return std::nullopt;
+        std::memcpy(out, character.bytes, sizeof character.bytes);
+        out += character.length;
+        pos += code > 0xFF ? 2 : 1;
+    }
+    utf8.resize(std::size_t(out - utf8.data()));
     return utf8;
 }
 
@@ -90,12 +183,22 @@ std::optional<std::string> fromUtf8(std::string_view utf8Text)
 {
     if (isAscii(utf8Text))
         return std::string(utf8Text);
-    auto cp932Text = toCp932Converter().convert(utf8Text);
-    if (!cp932Text)
-        return std::nullopt;
-    auto back = toUtf8Converter().convert(*cp932Text);
-    if (!back || *back != utf8Text)
-        return std::nullopt;
+    const Tables& table = tables();
+    // No character takes more bytes in CP932 than in UTF-8.
+    std::string cp932Text(utf8Text.size(), '\0');
+    char* out = cp932Text.data();
+    for (std::size_t pos = 0; pos < utf8Text.size();) {
+        char32_t codePoint = 0;
+        if (!decodeUtf8(utf8Text, pos, codePoint))
+            return std::nullopt;
+        const std::uint16_t code = table.toCp932[codePoint];
+        if (code == kNoCode)
+            return std::nullopt;
+        if (code > 0xFF)
+            *out++ = char(code >> 8);
+        *out++ = char(code & 0xFF);
+    }
+    cp932Text.resize(std::size_t(out - cp932Text.data()));
     return cp932Text;
 }
 
