@@ -1,0 +1,217 @@
+// The batch rename of the real dialog beside two others doing the same renames, in
+// one run: a bare loop of renameat2(RENAME_NOREPLACE) over the very paths (the floor
+// no program can beat), and Debian's perl `rename` fed the same files. Each of them
+// puts "P_" in front of every file name of a fresh copy of one tree, in rounds whose
+// order rotates, and every round checks that every file arrived and none was lost.
+//   batch_rename_bench [--files=<n>] [--rounds=<r>] [--work=<folder>]
+
+#include "NameCorpus.h"
+
+#include "FileListModel.h"
+#include "FyloraDlg.h"
+
+#include "platform/filesystem.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QLineEdit>
+#include <QTableView>
+
+#include <fcntl.h>
+#include <stdio.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+constexpr std::string_view kPrefix = "P_";
+
+struct Tree {
+    CString root; // internal form of the absolute folder
+    const NameCorpus* corpus;
+
+    std::string Native(std::string_view folder, std::string_view name) const
+    {
+        return *platform::nativePath(root + CString(folder) + "\\" + CString(name));
+    }
+};
+
+// Creates every row of the corpus as an empty file below root; not timed.
+void MakeTree(const Tree& tree)
+{
+    for (std::size_t i = 0; i < tree.corpus->size(); ++i) {
+        const std::string file = tree.Native(tree.corpus->path(i), tree.corpus->name(i));
+        if (i % NameCorpus::kRowsPerFolder == 0)
+            fs::create_directories(fs::path(file).parent_path());
+        const int fd = open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        if (fd < 0) {
+            std::perror(file.c_str());
+            std::exit(1);
+        }
+        close(fd);
+    }
+}
+
+// Whether every file now carries its new name and nothing else is left.
+bool AllRenamed(const Tree& tree)
+{
+    std::size_t files = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(*platform::nativePath(tree.root)))
+        files += entry.is_regular_file() ? 1 : 0;
+    for (std::size_t i = 0; i < tree.corpus->size(); ++i) {
+        if (!fs::exists(tree.Native(tree.corpus->path(i), CString(kPrefix) + CString(tree.corpus->name(i)))))
+            return false;
+    }
+    return files == tree.corpus->size();
+}
+
+// The real dialog, offscreen, with the list filled as the converted-list stage would
+// leave it; only the click on 変換 is timed.
+double DialogPass(const Tree& tree)
+{
+    CFyloraDlg dialog;
+    auto* view = dialog.findChild<QTableView*>(QStringLiteral("IDC_FILE_LIST"));
+    auto* rows = static_cast<FileListModel*>(view->model());
+    std::vector<FileListModel::Row> texts;
+    texts.reserve(tree.corpus->size());
+    for (std::size_t i = 0; i < tree.corpus->size(); ++i) {
+        const CString folder(tree.corpus->path(i));
+        const CString name(tree.corpus->name(i));
+        texts.push_back({folder, name, folder, CString(kPrefix) + name});
+    }
+    rows->SetRows(std::move(texts));
+    dialog.findChild<QLineEdit*>(QStringLiteral("IDC_TARGET_DIR"))->setText(QString::fromStdString(
+        *platform::nativePath(tree.root)));
+    auto* convert = dialog.findChild<QAbstractButton*>(QStringLiteral("IDC_CONVERT"));
+
+    const auto start = Clock::now();
+    convert->click();
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+// The floor: nothing but the system call, over paths made beforehand.
+double BareLoop(const Tree& tree)
+{
+    std::vector<std::string> from, to;
+    for (std::size_t i = 0; i < tree.corpus->size(); ++i) {
+        from.push_back(tree.Native(tree.corpus->path(i), tree.corpus->name(i)));
+        to.push_back(tree.Native(tree.corpus->path(i), CString(kPrefix) + CString(tree.corpus->name(i))));
+    }
+    const auto start = Clock::now();
+    for (std::size_t i = 0; i < from.size(); ++i) {
+        if (renameat2(AT_FDCWD, from[i].c_str(), AT_FDCWD, to[i].c_str(), RENAME_NOREPLACE) != 0)
+            std::perror(from[i].c_str());
+    }
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+// Debian's `rename`, renaming the file name part only (-d), with the paths on its
+// standard input; its start-up counts, as it does for a user.
+double RenameCommand(const Tree& tree)
+{
+    const std::string root = *platform::nativePath(tree.root);
+    std::string names;
+    for (std::size_t i = 0; i < tree.corpus->size(); ++i)
+        names.append(tree.Native(tree.corpus->path(i), tree.corpus->name(i)).substr(root.size() + 1)).append(1, '\0');
+    const std::string command = "cd '" + root + "' && rename -0 -d 's/^/" + std::string(kPrefix) + "/'";
+
+    const auto start = Clock::now();
+    std::FILE* pipe = popen(command.c_str(), "w");
+    if (!pipe || std::fwrite(names.data(), 1, names.size(), pipe) != names.size() || pclose(pipe) != 0) {
+        std::fprintf(stderr, "rename failed\n");
+        std::exit(1);
+    }
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+double Median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const std::size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+std::string_view Flag(std::string_view argument, std::string_view name)
+{
+    return argument.substr(0, name.size()) == name ? argument.substr(name.size()) : std::string_view();
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    std::size_t files = 100'000;
+    int rounds = 5;
+    std::string work = "bench/out/rename";
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view argument = argv[i];
+        if (const auto value = Flag(argument, "--files="); !value.empty())
+            files = std::strtoull(std::string(value).c_str(), nullptr, 10);
+        else if (const auto value = Flag(argument, "--rounds="); !value.empty())
+            rounds = std::atoi(std::string(value).c_str());
+        else if (const auto value = Flag(argument, "--work="); !value.empty())
+            work = value;
+    }
+
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Fylora"));
+
+    const NameCorpus corpus(files);
+    const struct {
+        const char* name;
+        std::function<double(const Tree&)> run;
+    } contenders[] = {
+        {"bare renameat2 loop", BareLoop},
+        {"Fylora batch rename", DialogPass},
+        {"rename command", RenameCommand},
+    };
+    constexpr std::size_t kContenders = std::size(contenders);
+    std::map<std::string, std::vector<double>> times;
+
+    fs::create_directories(work);
+    const std::string base = fs::absolute(work).lexically_normal().string();
+    for (int round = 0; round < rounds; ++round) {
+        for (std::size_t k = 0; k < kContenders; ++k) {
+            const auto& contender = contenders[(k + std::size_t(round)) % kContenders];
+            const std::string folder = base + "/tree";
+            fs::remove_all(folder);
+            const Tree tree{*platform::internalPath(folder), &corpus};
+            MakeTree(tree);
+            // Every contender starts with the new tree written out, not still being
+            // written back behind its renames.
+            sync();
+            const double ms = contender.run(tree);
+            if (!AllRenamed(tree)) {
+                std::fprintf(stderr, "%s lost or missed a file\n", contender.name);
+                return 1;
+            }
+            times[contender.name].push_back(ms);
+            std::printf("round %d  %-20s %9.1f ms\n", round + 1, contender.name, ms);
+        }
+    }
+    fs::remove_all(base + "/tree");
+
+    const double floor = Median(times[contenders[0].name]);
+    std::printf("\nmedians of %d rounds, %zu files in %zu folders\n", rounds, files,
+                (files + NameCorpus::kRowsPerFolder - 1) / NameCorpus::kRowsPerFolder);
+    for (const auto& contender : contenders) {
+        const double median = Median(times[contender.name]);
+        std::printf("  %-20s %9.1f ms  %7.2f us/file  %5.2fx the bare loop\n", contender.name, median,
+                    median * 1000 / double(files), median / floor);
+    }
+    return 0;
+}
