@@ -216,12 +216,10 @@ void COrderDlg::OnRedo()
 // its own, or where that delimiter was dropped.
 void COrderDlg::OnSelChangeOrderList()
 {
-    const int row = SelectedRow();
+    const int row = SelectedDelimiterRow();
     if (row < 0)
         return;
     const std::uint32_t entry = EntryAt(row);
-    if (IsElementEntry(entry))
-        return;
     const char first = m_order.work().delims[EntryNumber(entry) - 1][0];
     const bool free = first == '\0' || first == '/';
     m_ui->IDC_DELIM_EDIT->setEnabled(free);
@@ -248,17 +246,21 @@ void COrderDlg::RefuseDelimText(const CString& message)
 
 void COrderDlg::OnDelimSet()
 {
-    const int row = SelectedRow();
+    const int row = SelectedDelimiterRow();
     if (row < 0)
         return;
     const std::uint32_t entry = EntryAt(row);
-    if (IsElementEntry(entry))
-        return;
     // The box refuses, as it is typed, any text that could not stand at a delimiter's
     // place, so what it holds now can be stored as it is.
     const CString text = qttext::toCp932(m_ui->IDC_DELIM_EDIT->text());
     RewriteItem(row, NamePart(ItemTextAt(row)) + " \"" + text + "\"");
     m_order.SetDelimiterText(EntryNumber(entry), text.c_str());
+}
+
+int COrderDlg::SelectedDelimiterRow() const
+{
+    const int row = SelectedRow();
+    return row >= 0 && !IsElementEntry(EntryAt(row)) ? row : -1;
 }
 
 int COrderDlg::SelectedRow() const

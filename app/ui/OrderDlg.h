@@ -66,6 +66,8 @@ private:
     const OrderLabel& LabelOf(std::uint32_t entry) const;
     void MoveSelected(int step);
     int SelectedRow() const;
+    // The selected item when it names a delimiter, else -1.
+    int SelectedDelimiterRow() const;
     std::uint32_t EntryAt(int row) const;
     CString ItemTextAt(int row) const;
     void RewriteItem(int row, const CString& text);

@@ -108,8 +108,9 @@ TEST_P(Moves, MoveSelectedBlocksOnePlace)
     const bool moved = c.after != c.rows;
     EXPECT_EQ(TakeStages(), moved ? kSelectionChain : std::vector<Stage>{});
     // A move logs nothing of its own; the stages it starts log their lines.
-    if (!moved)
+    if (!moved) {
         EXPECT_EQ(Log()->count(), logLines);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -63,8 +63,9 @@ TEST_F(MainDlgTest, ExportWithoutATargetFolderWritesNothingAndSaysNothing)
         EXPECT_TRUE(messages.empty());
     }
     EXPECT_FALSE(dir.exists("gone"));
-    if (!rootHadOne)
+    if (!rootHadOne) {
         EXPECT_FALSE(std::filesystem::exists("/name.csv"));
+    }
 }
 
 } // namespace
