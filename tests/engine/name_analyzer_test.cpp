@@ -43,6 +43,10 @@ INSTANTIATE_TEST_SUITE_P(Names, ParseWithDefaultDelimiters, testing::Values(
     ParseCase{"mark_is_a_standard_delimiter", "a_b", "_", "", {"a", "b"}, {"*"}},
     ParseCase{"mark_occurrences_do_not_overlap", "---", "--", "", {"", "", ""}, {"*", "-"}},
     ParseCase{"mark_never_reaches_the_extension", "a-b.-x", "-", "-x", {"a", "b"}, {"*"}},
+    // Past the sixth delimiter the string is no delimiter any more: the seventh element
+    // keeps the name's own text, never a placeholder that no name held.
+    ParseCase{"mark_after_sixth_delimiter_keeps_its_text", "a_b_c_d_e_f_g--h.txt", "--", "txt",
+              {"a", "b", "c", "d", "e", "f", "g--h"}, {"_", "_", "_", "_", "_", "_"}},
     // Trail bytes that look like delimiters, a dot or the mark stay inside their character.
     ParseCase{"trail_underscore", kDa + "_" + kSo + ".jpg", "", "jpg", {kDa, kSo}, {"_"}},
     ParseCase{"trail_at_and_tilde", kMi + kSmallA + "@x~" + kMi, "", "", {kMi + kSmallA, "x", kMi}, {"@", "~"}},

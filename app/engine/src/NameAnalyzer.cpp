@@ -58,9 +58,10 @@ int CNameAnalyzer::Parse(NameRecord& rec) const
 // One walk over the stem, character by character. An occurrence of the specified
 // delimiter string counts as the single character "*", which is what replacing
 // every occurrence before splitting would give: the string wins over the standard
-// delimiters it contains, occurrences do not overlap, and after the sixth delimiter
-// it stays in the seventh element as "*". Bytes are copied into an element in runs,
-// up to the next delimiter or occurrence.
+// delimiters it contains and occurrences do not overlap. After the sixth delimiter
+// an occurrence is no delimiter any more, and the seventh element keeps the name's
+// own text there: a "*" in its place would rename the file to a name it never had.
+// Bytes are copied into an element in runs, up to the next delimiter.
 bool CNameAnalyzer::Split(std::string_view stem, std::string_view mark, NameRecord& rec) const
 {
     // No text of a field holds a zero byte, so with no mark this first byte never matches.
@@ -82,10 +83,6 @@ bool CNameAnalyzer::Split(std::string_view stem, std::string_view mark, NameReco
             // standard delimiters, two for a double-byte member; either fits.
             CopyField(rec.delims[taken], character);
             element = FieldWriter(rec.elements[++taken]);
-            run = i + length;
-        } else if (marked) {
-            element.append(std::string_view(text + run, i - run));
-            element.append(kMarkCharacter);
             run = i + length;
         }
         i += length;
