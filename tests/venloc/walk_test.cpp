@@ -87,7 +87,7 @@ INSTANTIATE_TEST_SUITE_P(Walk, DepthLimit,
 
 // Names a file may carry, each chosen to tell one rule of the extension match apart.
 const Lines kNames = {".hidden.jpg", "a.jpg",    "b.gif", "c.png",    "d.JPG",  "e.jpeg",
-                      "f.jpg.bak",   "g.tar.gz", "jpg",   "odd. gif", "star.*"};
+                      "f.jpg.bak",   "g.tar.gz", "jpg",   "odd. gif"};
 
 struct ExtensionCase {
     const char* label;
@@ -121,10 +121,10 @@ INSTANTIATE_TEST_SUITE_P(Walk, ExtensionMatch, testing::Values(
     // matches only the extension " gif") and produces no empty word.
     ExtensionCase{"LeadingSpace", " jpg", {".hidden.jpg", "a.jpg", "jpg"}},
     ExtensionCase{"DoubleSpace", "jpg  gif", {".hidden.jpg", "a.jpg", "b.gif", "jpg", "odd. gif"}},
-    // Only the last dot counts, and "*" is a word like any other.
+    // Only the last dot counts, and "*" is no wildcard.
     ExtensionCase{"LastDotOnly", "gz", {"g.tar.gz"}},
     ExtensionCase{"WordWithDot", "tar.gz", {}},
-    ExtensionCase{"Star", "*", {"star.*"}}),
+    ExtensionCase{"Star", "*", {}}),
     [](const auto& info) { return std::string(info.param.label); });
 
 TEST(Walk, TwoArgumentFormListsEveryFile)
@@ -142,14 +142,16 @@ TEST(Walk, NamesTheListCannotHoldAreMissing)
     dir.file("keep.jpg");
     dir.file("*star.jpg");           // would read as a folder line
     dir.file("*folder/inside.jpg");  // the folder goes, and all that is in it
+    dir.file("mid*star.jpg");        // "*" would read as the specified delimiter string
+    dir.file("a*b/in.jpg");          // a folder's name is never parsed, so it stays
     dir.file("caf\xC3\xA9.jpg");     // no CP932 form
     dir.file("\xFF.jpg");            // not UTF-8 at all
     dir.file("tab\t.jpg");
     dir.file("back\\slash.jpg");
 
     const WalkResult result = walk(dir.path(), "jpg", 32);
-    EXPECT_EQ(result.lines, (Lines{"keep.jpg"}));
-    EXPECT_EQ(result.folders, 0u);
+    EXPECT_EQ(result.lines, (Lines{"*a*b", "\tin.jpg", "keep.jpg"}));
+    EXPECT_EQ(result.folders, 1u);
 }
 
 TEST(Walk, ListsLinksButNeverEntersALinkedFolder)

@@ -3,6 +3,7 @@
 #include "ExtensionList.h"
 #include "ListEncoding.h"
 
+#include "platform/cp932.h"
 #include "platform/filesystem.h"
 
 #include <algorithm>
@@ -80,6 +81,11 @@ void CSerchFiles::mFc_MakeFileList(CString folder, CString exts, const char* sub
             if (m_nDepth <= depthLimit && !entry.isSymlink)
                 mFc_MakeFileList(folder, exts, entry.name.c_str(), depthLimit);
             --m_nDepth;
+        } else if (cp932::find(entry.name, kFolderMark) != cp932::npos) {
+            // Inside a parsed file name "*" stands for the specified delimiter string,
+            // so a file whose own name holds one would be renamed to a name it never
+            // had. Such a name cannot be held faithfully and is missing too.
+            continue;
         } else if (extensions.admits(entry.name)) {
             m_aListFiles.push_back(listLine(m_nDepth, entry.name, false));
             ++m_nNumOfFile;
