@@ -47,6 +47,15 @@ bool IsEnterOrEsc(const QEvent* event)
     return key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Escape;
 }
 
+// Shows the refusal, if there is one, and answers whether there was; the caller then
+// corrects its field.
+bool Refused(QWidget* parent, const std::optional<Refusal>& refusal)
+{
+    if (refusal)
+        ShowMessage(parent, refusal->message, MessageButtons::Ok, refusal->icon);
+    return refusal.has_value();
+}
+
 } // namespace
 
 CFyloraDlg::CFyloraDlg(QWidget* parent)
@@ -280,8 +289,7 @@ void CFyloraDlg::customEvent(QEvent* event)
 
 void CFyloraDlg::OnChangeStdDelims()
 {
-    if (const auto refusal = CheckStdDelims(EditText(m_ui->IDC_STD_DELIMS))) {
-        ShowMessage(this, refusal->message, MessageButtons::Ok, refusal->icon);
+    if (Refused(this, CheckStdDelims(EditText(m_ui->IDC_STD_DELIMS)))) {
         // This runs the check once more on the default set, which passes.
         m_ui->IDC_STD_DELIMS->setText(qttext::toQString(kDefaultStdDelims));
     }
@@ -294,10 +302,8 @@ void CFyloraDlg::OnChangeStdDelims()
 
 void CFyloraDlg::OnChangeMarkDelim()
 {
-    if (const auto refusal = CheckMarkDelim(EditText(m_ui->IDC_MARK_DELIM))) {
-        ShowMessage(this, refusal->message, MessageButtons::Ok, refusal->icon);
+    if (Refused(this, CheckMarkDelim(EditText(m_ui->IDC_MARK_DELIM))))
         m_ui->IDC_MARK_DELIM->clear();
-    }
     m_timers.Restart(kTimerDelimiters);
 }
 
@@ -313,10 +319,8 @@ void CFyloraDlg::OnChangeDigits()
 
 void CFyloraDlg::OnChangeReplaceText()
 {
-    if (const auto refusal = CheckReplaceText(EditText(m_ui->IDC_REPLACE_TEXT))) {
-        ShowMessage(this, refusal->message, MessageButtons::Ok, refusal->icon);
+    if (Refused(this, CheckReplaceText(EditText(m_ui->IDC_REPLACE_TEXT))))
         m_ui->IDC_REPLACE_TEXT->clear();
-    }
     m_timers.Restart(kTimerRules);
 }
 
