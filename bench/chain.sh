@@ -6,6 +6,7 @@
 #   bench/chain.sh [rounds]    BUILD=<folder> picks the build folder (build-bench-ui)
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source bench/lib.sh
 rounds=${1:-5}
 build=${BUILD:-build-bench-ui}
 sizes=(100000 1000000)
@@ -16,18 +17,9 @@ cmake --build "$build" --target chain_driver venloc_walk name_engine_bench >/dev
 
 # The trees are the name engine benchmark's (the same generator, the same folders),
 # made once and kept.
-for rows in "${sizes[@]}"; do
-    tree=bench/out/names-$rows
-    if [ ! -e "$tree.done" ]; then
-        echo "making $tree ..."
-        rm -rf "$tree"
-        "$build/bench/name_engine_bench" --make_tree="$tree" --rows="$rows"
-        touch "$tree.done"
-    fi
-done
+for rows in "${sizes[@]}"; do make_name_tree "$build/bench/name_engine_bench" "$rows"; done
 
 field() { tr ' ' '\n' | awk -F= -v key="$1" '$1 == key { print $2 }'; }
-median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 
 echo "medians of $rounds alternating rounds, wall time inside each process (caches warm)"
 for rows in "${sizes[@]}"; do

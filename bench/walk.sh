@@ -4,6 +4,7 @@
 #   bench/walk.sh [rounds]          BUILD=<folder> picks the build folder (build-bench)
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source bench/lib.sh
 rounds=${1:-11}
 build=${BUILD:-build-bench}
 tree=bench/out/walk-tree
@@ -50,7 +51,6 @@ for ((round = 0; round < rounds; round++)); do
     done
 done
 
-median() { tr ' ' '\n' | grep . | sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 declare -A med
 for name in "${order[@]}"; do med[$name]=$(median <<<"${samples[$name]}"); done
 
