@@ -1,0 +1,50 @@
+#pragma once
+
+// The moves of one pass, run one after another. A move within one file system is
+// done when move() returns. A move to another file system may finish later: its copy
+// is made at once, but its source may be removed only once the copies are durable,
+// which a pass does for many files together. Every move's outcome reaches the
+// observer exactly once, at the latest when flush() returns.
+
+#include "platform/filemove.h"
+#include "platform/types.h"
+
+#include <cstddef>
+#include <cstdint>
+
+namespace platform {
+
+class MovePass {
+public:
+    class Observer {
+    public:
+        virtual ~Observer() = default;
+        // The final outcome of the move that was given this tag. Whatever the
+        // outcome other than Moved, the file is still at its source.
+        virtual void moveFinished(std::size_t tag, MoveResult result) = 0;
+        // Bytes of file data copied to another file system so far in this pass.
+        virtual void bytesCopied(std::uint64_t total) { (void)total; }
+    };
+
+    explicit MovePass(Observer& observer);
+    MovePass(const MovePass&) = delete;
+    MovePass& operator=(const MovePass&) = delete;
+    // Flushes what is still pending.
+    ~MovePass();
+
+    // Moves from to to without ever replacing a file (as moveFileNoReplace does).
+    void move(std::size_t tag, const CString& from, const CString& to);
+
+    // Finishes every pending move and reports it. A caller that is about to use a
+    // pending move's source name (say, as the destination of a later move) flushes
+    // first.
+    void flush();
+
+    // Whether a move is waiting for its source to be removed.
+    bool hasPending() const;
+
+private:
+    Observer& m_observer;
+};
+
+} // namespace platform
