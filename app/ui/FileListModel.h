@@ -53,6 +53,7 @@ public:
     // and the caller selects the rows at their new places.
     void ShiftRuns(const std::vector<RowRun>& runs, int step);
 
+    const std::vector<Row>& Rows() const { return m_rows; }
     // row must exist.
     const Row& RowAt(int row) const { return m_rows[std::size_t(row)]; }
     // The text of a cell; empty for a row that does not exist, as a list control

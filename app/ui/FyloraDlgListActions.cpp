@@ -3,13 +3,14 @@
 // The buttons under the file list: removing and moving rows, the batch rename and
 // the text output.
 
-#include "BatchRename.h"
 #include "BusyCursor.h"
 #include "FixedText.h"
 #include "MessageBox.h"
 #include "RowRuns.h"
 #include "TimerIds.h"
 #include "ui_MainDlg.h"
+
+#include "engine/RenamePlan.h"
 
 #include "platform/fileaccess.h"
 #include "platform/filesystem.h"
@@ -73,6 +74,47 @@ bool CreateOutputFolder(QWidget* parent, const CString& folder)
     return false;
 }
 
+// Tells the status log what the pass did: one line for each row that could not be
+// renamed, as its outcome arrives, and a line for a file left under a temporary name.
+class PassReport final : public RenameObserver {
+public:
+    PassReport(CFyloraDlg& dialog, std::span<const PlannedMove> plan, const FileListModel& rows)
+        : m_dialog(dialog)
+        , m_plan(plan)
+        , m_rows(rows)
+    {
+    }
+
+    int renamed() const { return m_renamed; }
+
+    void moveFinished(std::size_t index, platform::MoveResult result) override
+    {
+        if (result == platform::MoveResult::Moved) {
+            ++m_renamed;
+            return;
+        }
+        m_dialog.AddStatusLine(FormatText(m_failed, Name(index).c_str()));
+    }
+
+    void leftUnderTemporary(std::size_t index, const CString& temporary) override
+    {
+        m_dialog.AddStatusLine(FormatText(Cp932("ﾌｧｲﾙを一時的な名前のまま残しました。 (%s → %s)"),
+                                          Name(index).c_str(), temporary.c_str()));
+    }
+
+private:
+    const CString& Name(std::size_t index) const
+    {
+        return m_rows.Text(int(m_plan[index].row), FileListModel::CurrentName);
+    }
+
+    CFyloraDlg& m_dialog;
+    std::span<const PlannedMove> m_plan;
+    const FileListModel& m_rows;
+    const CString m_failed = Cp932("ﾌｧｲﾙ名の変更に失敗しました。 (%s)");
+    int m_renamed = 0;
+};
+
 } // namespace
 
 void CFyloraDlg::OnRemove()
@@ -120,22 +162,12 @@ void CFyloraDlg::OnConvert()
 
     const BusyCursor busy;
     // The pass works on the texts the rows show now; a recomputation still pending
-    // on a timer is not waited for. It never stops early and undoes nothing.
-    int renamed = 0;
-    for (int row = 0; row < m_fileList->rowCount(); ++row) {
-        const FileListModel::Row& texts = m_fileList->RowAt(row);
-        switch (RenameRow(places, texts)) {
-        case RowRenamed::Renamed:
-            ++renamed;
-            break;
-        case RowRenamed::Failed:
-            AddStatusLine(FormatText(Cp932("ﾌｧｲﾙ名の変更に失敗しました。 (%s)"),
-                                     texts[FileListModel::CurrentName].c_str()));
-            break;
-        case RowRenamed::Skipped:
-            break;
-        }
-    }
+    // on a timer is not waited for. A row that cannot be renamed is reported and the
+    // pass goes on.
+    const std::vector<PlannedMove> plan = BuildRenamePlan(m_fileList->Rows(), places);
+    PassReport report(*this, plan, *m_fileList);
+    RunRenamePlan(plan, report);
+    const int renamed = report.renamed();
     AddStatusLine(FormatText(Cp932("★一括変換実行★ %d個のﾌｧｲﾙ名を変更しました。"), renamed));
 
     // The files now carry the names the rules made; the rules go off so that the

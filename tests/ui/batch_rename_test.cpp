@@ -5,6 +5,7 @@
 #include "MainDlgFixture.h"
 
 #include "TestDir.h"
+#include "TreeContents.h"
 
 #include "platform/movefaults.h"
 
@@ -22,20 +23,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::Contains;
-
-// Every file below root (relative native path) with its content: a pass that lost or
-// replaced a file, or put one where it should not be, changes this map.
-std::map<std::string, std::string> Files(const std::string& root)
-{
-    std::map<std::string, std::string> files;
-    for (const auto& entry : fs::recursive_directory_iterator(root)) {
-        if (entry.is_regular_file()) {
-            std::ifstream in(entry.path(), std::ios::binary);
-            files[fs::relative(entry.path(), root).string()] = std::string(std::istreambuf_iterator<char>(in), {});
-        }
-    }
-    return files;
-}
 
 CString FailureLine(std::string_view name)
 {

@@ -1,0 +1,83 @@
+#pragma once
+
+// The batch rename as a plan: which file of which row goes where, built from the rows
+// and the places of the pass, and run through one move pass with an observer that
+// hears the outcome of every row. The run never replaces a file: a move that waits
+// for its destination to be freed by another row runs after that row, a ring of rows
+// that wait for each other is broken through a temporary name, and whatever cannot
+// be done leaves the file where it was.
+
+#include "engine/ListRow.h"
+
+#include "platform/filemove.h"
+#include "platform/types.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string_view>
+#include <vector>
+
+// Where the files of a pass are and where they go.
+struct RenamePlaces {
+    CString targetDir;  // the target folder, as its edit box holds it
+    CString outputBase; // the output folder when one is chosen and given; empty otherwise
+};
+
+// A file below the target folder: the target folder, a backslash, the relative folder
+// (empty, or a backslash before each folder name) followed by a backslash when it is
+// not empty, and the file name.
+CString PathBelowTarget(std::string_view targetDir, std::string_view folder, std::string_view name);
+
+// Where a row's file goes: straight into the output folder when one is given,
+// whatever subfolder the file came from; otherwise into the row's output path
+// (column 2) below the target folder.
+CString DestinationPath(const RenamePlaces& places, const ListRow& row);
+
+// Whether the conversion left the row as it was: a row whose texts did not fit keeps
+// its current path and name in columns 2 and 3, and such a row must not be carried
+// into the output folder either. The pass skips such a row like one whose destination
+// is its source.
+bool RowUnchanged(const ListRow& row);
+
+// One move of a plan. A refused move is not tried: its converted name is no single
+// file name (it would put the file into another folder than the one chosen).
+struct PlannedMove {
+    std::uint32_t row = 0;
+    CString source;
+    CString destination;
+    bool refused = false;
+};
+
+// The moves of every row that changes, in list order; unchanged rows are left out.
+std::vector<PlannedMove> BuildRenamePlan(std::span<const ListRow> rows, const RenamePlaces& places);
+
+class RenameObserver {
+public:
+    virtual ~RenameObserver() = default;
+    // The final outcome of the planned move at index: Moved, or why the file is still
+    // at its source. A refused move is reported as InvalidName. Every move that the
+    // run reaches is reported exactly once, when its outcome is known (a move to
+    // another file system may be reported after later ones).
+    virtual void moveFinished(std::size_t index, platform::MoveResult result) = 0;
+    // A file of a ring of moves that could neither reach its destination nor go back
+    // to its own name: it stays whole under temporary. Its move is reported failed.
+    virtual void leftUnderTemporary(std::size_t index, const CString& temporary)
+    {
+        (void)index;
+        (void)temporary;
+    }
+    // Bytes of file data copied to another file system so far.
+    virtual void bytesCopied(std::uint64_t total) { (void)total; }
+    // Asked before each file; true ends the run after the file in hand. The moves
+    // not reached are not reported.
+    virtual bool stopRequested() { return false; }
+};
+
+// Runs the moves in list order, except that a move whose destination is the source
+// of another move waits until that one is done, and a ring of such moves goes
+// through a temporary name beside the first member's source. Of the moves that share
+// a destination, the first in list order runs in its place and the others are tried
+// after all the rest, where the kernel refuses them unless the first one failed.
+// Answers whether the run was stopped.
+bool RunRenamePlan(std::span<const PlannedMove> moves, RenameObserver& observer);

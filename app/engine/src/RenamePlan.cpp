@@ -1,0 +1,43 @@
+#include "engine/RenamePlan.h"
+
+CString PathBelowTarget(std::string_view targetDir, std::string_view folder, std::string_view name)
+{
+    CString path;
+    path.reserve(targetDir.size() + folder.size() + name.size() + 2);
+    path.append(targetDir).append(1, '\\');
+    if (!folder.empty())
+        path.append(folder).append(1, '\\');
+    path.append(name);
+    return path;
+}
+
+CString DestinationPath(const RenamePlaces& places, const ListRow& row)
+{
+    if (!places.outputBase.empty())
+        return places.outputBase + '\\' + row[kConvertedName];
+    return PathBelowTarget(places.targetDir, row[kOutputPath], row[kConvertedName]);
+}
+
+bool RowUnchanged(const ListRow& row)
+{
+    return row[kOutputPath] == row[kCurrentPath] && row[kConvertedName] == row[kCurrentName];
+}
+
+std::vector<PlannedMove> BuildRenamePlan(std::span<const ListRow> rows, const RenamePlaces& places)
+{
+    std::vector<PlannedMove> moves;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const ListRow& row = rows[i];
+        if (RowUnchanged(row))
+            continue;
+        PlannedMove move{std::uint32_t(i), PathBelowTarget(places.targetDir, row[kCurrentPath], row[kCurrentName]),
+                         DestinationPath(places, row)};
+        if (move.source == move.destination)
+            continue;
+        // The prefix and the replacement text may bring a separator into the name, which
+        // would send the file into another folder than the one the user chose.
+        move.refused = !platform::isSafeFileName(row[kConvertedName]);
+        moves.push_back(std::move(move));
+    }
+    return moves;
+}

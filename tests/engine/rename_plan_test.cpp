@@ -1,0 +1,302 @@
+// The rename plan on real folder trees: which rows move, in which order, why the
+// others do not, and that no file is ever replaced or lost on the way, also when
+// every move has to copy the file to another file system.
+
+#include "engine/RenamePlan.h"
+
+#include "TestDir.h"
+#include "TreeContents.h"
+
+#include "platform/movefaults.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <functional>
+#include <ostream>
+#include <vector>
+
+namespace {
+
+using platform::MoveResult;
+using platform::testing::MoveStep;
+
+// Hears a run: each row's outcome, in the order they arrive.
+class Outcomes final : public RenameObserver {
+public:
+    explicit Outcomes(std::span<const PlannedMove> plan) : m_plan(plan) {}
+
+    void moveFinished(std::size_t index, MoveResult result) override
+    {
+        EXPECT_FALSE(byRow.count(m_plan[index].row)) << "row " << m_plan[index].row << " reported twice";
+        byRow[m_plan[index].row] = result;
+        order.push_back(m_plan[index].row);
+    }
+    void leftUnderTemporary(std::size_t index, const CString& temporary) override
+    {
+        temporaries[m_plan[index].row] = temporary;
+    }
+    bool stopRequested() override { return stopAfter >= 0 && int(order.size()) >= stopAfter; }
+
+    std::map<std::uint32_t, MoveResult> byRow;
+    std::vector<std::uint32_t> order;
+    std::map<std::uint32_t, CString> temporaries;
+    int stopAfter = -1;
+
+private:
+    std::span<const PlannedMove> m_plan;
+};
+
+// Removes the fault hook however a test ends.
+struct FaultHook {
+    explicit FaultHook(platform::testing::MoveFaultHook hook) { platform::testing::setMoveFaultHook(std::move(hook)); }
+    ~FaultHook() { platform::testing::setMoveFaultHook({}); }
+};
+
+// Row texts as the converted list leaves them: current folder and name, output
+// folder and converted name.
+ListRow Row(const char* folder, const char* name, const char* converted)
+{
+    return {folder, name, folder, converted};
+}
+
+const auto Moved = MoveResult::Moved;
+const auto Exists = MoveResult::DestinationExists;
+
+struct PlanCase {
+    const char* what;
+    TreeFiles before;
+    std::vector<ListRow> rows;
+    std::map<std::uint32_t, MoveResult> outcomes; // by row; unchanged rows are not reported
+    TreeFiles after;
+};
+
+void PrintTo(const PlanCase& c, std::ostream* out)
+{
+    *out << c.what;
+}
+
+// Every case runs on one file system and again with every move made as a copy to
+// another one, which is what a move to another disk does.
+class PlanRuns : public testing::TestWithParam<std::tuple<PlanCase, bool>> {};
+
+TEST_P(PlanRuns, MovesWhatCanMoveAndLeavesTheRestWhereItWas)
+{
+    const auto& [c, asCopies] = GetParam();
+    TestDir dir;
+    for (const auto& [name, content] : c.before)
+        dir.file(name, content);
+    const FaultHook copies([asCopies = asCopies](MoveStep step) { return asCopies && step == MoveStep::Rename ? EXDEV : 0; });
+
+    const std::vector<PlannedMove> plan = BuildRenamePlan(c.rows, {dir.path(), ""});
+    Outcomes outcomes(plan);
+    EXPECT_FALSE(RunRenamePlan(plan, outcomes));
+
+    EXPECT_EQ(outcomes.byRow, c.outcomes);
+    EXPECT_TRUE(outcomes.temporaries.empty());
+    EXPECT_EQ(Files(dir.path()), c.after);
+}
+
+const PlanCase kPlanCases[] = {
+    {"two rows with one destination: the first wins",
+     {{"a", "A"}, {"b", "B"}},
+     {Row("", "a", "x"), Row("", "b", "x")},
+     {{0, Moved}, {1, Exists}},
+     {{"x", "A"}, {"b", "B"}}},
+    {"the first of two rows with one destination fails, so the second moves",
+     {{"b", "B"}},
+     {Row("", "gone", "x"), Row("", "b", "x")},
+     {{0, MoveResult::SourceMissing}, {1, Moved}},
+     {{"x", "B"}}},
+    {"a destination that exists and is not in the list",
+     {{"a", "A"}, {"e", "E"}},
+     {Row("", "a", "e")},
+     {{0, Exists}},
+     {{"a", "A"}, {"e", "E"}}},
+    {"a chain listed in the order that used to fail",
+     {{"a", "A"}, {"b", "B"}},
+     {Row("", "a", "b"), Row("", "b", "c")},
+     {{0, Moved}, {1, Moved}},
+     {{"b", "A"}, {"c", "B"}}},
+    {"a chain whose far end is blocked fails as a whole",
+     {{"a", "A"}, {"b", "B"}, {"c", "C"}},
+     {Row("", "a", "b"), Row("", "b", "c")},
+     {{0, Exists}, {1, Exists}},
+     {{"a", "A"}, {"b", "B"}, {"c", "C"}}},
+    {"a chain across folders, freed by a row further down",
+     {{"s/a", "A"}, {"s/b", "B"}, {"t/c", "C"}},
+     {Row("\\s", "a", "b"), Row("\\s", "b", "c"), Row("\\t", "c", "d")},
+     {{0, Moved}, {1, Moved}, {2, Moved}},
+     {{"s/b", "A"}, {"s/c", "B"}, {"t/d", "C"}}},
+    {"two files swap their names",
+     {{"a", "A"}, {"b", "B"}},
+     {Row("", "a", "b"), Row("", "b", "a")},
+     {{0, Moved}, {1, Moved}},
+     {{"a", "B"}, {"b", "A"}}},
+    {"three files pass their names round",
+     {{"a", "A"}, {"b", "B"}, {"c", "C"}, {"keep", "K"}},
+     {Row("", "c", "a"), Row("", "keep", "keep"), Row("", "a", "b"), Row("", "b", "c")},
+     {{0, Moved}, {2, Moved}, {3, Moved}},
+     {{"a", "C"}, {"b", "A"}, {"c", "B"}, {"keep", "K"}}},
+    {"a swap beside a row that collides with one of its names",
+     {{"a", "A"}, {"b", "B"}, {"z", "Z"}},
+     {Row("", "a", "b"), Row("", "b", "a"), Row("", "z", "a")},
+     {{0, Moved}, {1, Moved}, {2, Exists}},
+     {{"a", "B"}, {"b", "A"}, {"z", "Z"}}},
+    {"names that are no single file name are refused",
+     {{"a", "A"}, {"b", "B"}, {"c", "C"}, {"d", "D"}},
+     {Row("", "a", ".."), Row("", "b", "s\\b"), Row("", "c", ""), Row("", "d", "e\x01")},
+     {{0, MoveResult::InvalidName}, {1, MoveResult::InvalidName}, {2, MoveResult::InvalidName},
+      {3, MoveResult::InvalidName}},
+     {{"a", "A"}, {"b", "B"}, {"c", "C"}, {"d", "D"}}},
+    {"a missing folder and a vanished file",
+     {{"a", "A"}},
+     {{"", "a", "\\nofolder", "a"}, Row("", "gone", "x")},
+     {{0, MoveResult::FolderMissing}, {1, MoveResult::SourceMissing}},
+     {{"a", "A"}}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Plans, PlanRuns, testing::Combine(testing::ValuesIn(kPlanCases), testing::Bool()));
+
+// A file whose destination is freed by another row moves only after that row (here c
+// is taken, so both fail, the far end first); a ring's first member takes its
+// destination last.
+TEST(RenamePlan, WaitingMovesRunAfterTheMoveTheyWaitFor)
+{
+    TestDir dir;
+    for (const char* name : {"a", "b", "c", "x", "y"})
+        dir.file(name, name);
+    const std::vector<ListRow> rows = {Row("", "a", "b"), Row("", "b", "c"), Row("", "x", "y"), Row("", "y", "x")};
+    const std::vector<PlannedMove> plan = BuildRenamePlan(rows, {dir.path(), ""});
+    Outcomes outcomes(plan);
+
+    RunRenamePlan(plan, outcomes);
+
+    EXPECT_EQ(outcomes.order, (std::vector<std::uint32_t>{1, 0, 3, 2}));
+}
+
+struct RingFault {
+    const char* what;
+    std::vector<int> failingRenames; // the renames (counted from 1) that fail with EACCES
+    std::map<std::uint32_t, MoveResult> outcomes;
+    TreeFiles after;
+    bool leftUnderTemporary;
+};
+
+void PrintTo(const RingFault& c, std::ostream* out)
+{
+    *out << c.what;
+}
+
+class RingFaults : public testing::TestWithParam<RingFault> {};
+
+// A ring of three: a to a temporary name (rename 1), c to a (2), b to c (3), the
+// temporary name to b (4). A step that fails takes the ring back, newest first.
+TEST_P(RingFaults, EachFileGoesBackWhereItsNameIsFree)
+{
+    const RingFault& c = GetParam();
+    TestDir dir;
+    for (const char* name : {"a", "b", "c"})
+        dir.file(name, name);
+    int renames = 0;
+    const FaultHook faults([&](MoveStep step) {
+        if (step != MoveStep::Rename)
+            return 0;
+        ++renames;
+        return std::find(c.failingRenames.begin(), c.failingRenames.end(), renames) != c.failingRenames.end() ? EACCES : 0;
+    });
+    const std::vector<ListRow> rows = {Row("", "a", "b"), Row("", "b", "c"), Row("", "c", "a")};
+    const std::vector<PlannedMove> plan = BuildRenamePlan(rows, {dir.path(), ""});
+    Outcomes outcomes(plan);
+
+    RunRenamePlan(plan, outcomes);
+
+    EXPECT_EQ(outcomes.byRow, c.outcomes);
+    TreeFiles after = Files(dir.path());
+    if (c.leftUnderTemporary) {
+        ASSERT_EQ(outcomes.temporaries.size(), 1u);
+        const CString& temporary = outcomes.temporaries.at(0);
+        const std::string name = temporary.substr(temporary.rfind('\\') + 1);
+        ASSERT_EQ(after.count(name), 1u) << temporary;
+        EXPECT_EQ(after[name], "a");
+        after.erase(name);
+    } else {
+        EXPECT_TRUE(outcomes.temporaries.empty());
+    }
+    EXPECT_EQ(after, c.after);
+}
+
+const auto Refused = MoveResult::PermissionDenied;
+
+INSTANTIATE_TEST_SUITE_P(
+    Steps, RingFaults,
+    testing::Values(
+        RingFault{"the temporary name cannot be taken",
+                  {1},
+                  {{0, Refused}, {1, Exists}, {2, Exists}},
+                  {{"a", "a"}, {"b", "b"}, {"c", "c"}},
+                  false},
+        RingFault{"the first member's step fails",
+                  {2},
+                  {{0, Refused}, {1, Exists}, {2, Refused}},
+                  {{"a", "a"}, {"b", "b"}, {"c", "c"}},
+                  false},
+        RingFault{"a middle step fails and the moved member goes back",
+                  {3},
+                  {{0, Refused}, {1, Refused}, {2, Refused}},
+                  {{"a", "a"}, {"b", "b"}, {"c", "c"}},
+                  false},
+        RingFault{"the last step fails and every member goes back",
+                  {4},
+                  {{0, Refused}, {1, Refused}, {2, Refused}},
+                  {{"a", "a"}, {"b", "b"}, {"c", "c"}},
+                  false},
+        // Renames 5 and 6 take b and c back; 7, a's way back, fails too.
+        RingFault{"the first member cannot come back and stays under its temporary name",
+                  {4, 7},
+                  {{0, Refused}, {1, Refused}, {2, Refused}},
+                  {{"b", "b"}, {"c", "c"}},
+                  true},
+        // c cannot go back to its name (rename 4), so it keeps its converted name a,
+        // and a stays under its temporary name.
+        RingFault{"a member that cannot go back keeps its converted name",
+                  {3, 4, 5},
+                  {{0, Refused}, {1, Refused}, {2, Moved}},
+                  {{"a", "c"}, {"b", "b"}},
+                  true}));
+
+// A stop ends the run after the file in hand; the rows not reached are not reported
+// and their files stay.
+TEST(RenamePlan, StopEndsTheRunAfterTheFileInHand)
+{
+    TestDir dir;
+    for (const char* name : {"a", "b", "c"})
+        dir.file(name, name);
+    const std::vector<ListRow> rows = {Row("", "a", "A"), Row("", "b", "B"), Row("", "c", "C")};
+    const std::vector<PlannedMove> plan = BuildRenamePlan(rows, {dir.path(), ""});
+    Outcomes outcomes(plan);
+    outcomes.stopAfter = 1;
+
+    EXPECT_TRUE(RunRenamePlan(plan, outcomes));
+
+    EXPECT_EQ(outcomes.byRow, (std::map<std::uint32_t, MoveResult>{{0, Moved}}));
+    EXPECT_EQ(Files(dir.path()), (TreeFiles{{"A", "a"}, {"b", "b"}, {"c", "c"}}));
+}
+
+// Unchanged rows, and rows the conversion left as they were, are not in the plan; with
+// an output folder every other row goes straight into it.
+TEST(RenamePlan, PlanHoldsTheRowsThatChange)
+{
+    const std::vector<ListRow> rows = {Row("", "same", "same"), Row("\\s", "a", "b"), {"\\s", "c", "\\s", "c"}};
+    const std::vector<PlannedMove> inPlace = BuildRenamePlan(rows, {"T", ""});
+    ASSERT_EQ(inPlace.size(), 1u);
+    EXPECT_EQ(inPlace[0].row, 1u);
+    EXPECT_EQ(inPlace[0].source, "T\\\\s\\a");
+    EXPECT_EQ(inPlace[0].destination, "T\\\\s\\b");
+
+    const std::vector<PlannedMove> out = BuildRenamePlan(rows, {"T", "O"});
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(out[0].destination, "O\\b");
+}
+
+} // namespace
