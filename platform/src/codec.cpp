@@ -134,9 +134,103 @@ Tables buildTables()
     return tables;
 }
 
-const Tables& tables()
+const Tables& windowsTables()
 {
     static const Tables built = buildTables();
+    return built;
+}
+
+// The EUC-JP bytes of a double-byte CP932 character of JIS X 0208 (lead bytes 0x81
+// to 0x9F and 0xE0 to 0xEF): both encode the same row and cell of that set.
+std::string eucJpBytes(unsigned lead, unsigned trail)
+{
+    unsigned row = (lead < 0xA0 ? lead - 0x81 : lead - 0xC1) * 2 + 1;
+    unsigned cell = 0;
+    if (trail >= 0x9F) {
+        ++row;
+        cell = trail - 0x9E;
+    } else {
+        cell = trail < 0x7F ? trail - 0x3F : trail - 0x40;
+    }
+    return {char(row + 0xA0), char(cell + 0xA0)};
+}
+
+char32_t codePointOf(const std::string& utf8)
+{
+    std::size_t pos = 0;
+    char32_t codePoint = 0;
+    return decodeUtf8(utf8, pos, codePoint) && pos == utf8.size() ? codePoint : 0;
+}
+
+// Where the C library's EUC-JP converter, which follows the JIS mapping, gives a
+// character of the Windows table another code point, and that code point round-trips
+// through EUC-JP and is no character of the Windows table, the two form a pair.
+std::vector<MappingPair> findPairs(const Tables& windows)
+{
+    std::vector<MappingPair> pairs;
+    Iconv toUtf8("UTF-8", "EUC-JP");
+    Iconv toEucJp("EUC-JP", "UTF-8");
+    for (unsigned lead = 0x81; lead <= 0xEF; ++lead) {
+        if (lead >= 0xA0 && lead < 0xE0)
+            continue;
+        for (unsigned trail = 0x40; trail <= 0xFC; ++trail) {
+            const std::uint16_t code = std::uint16_t(lead << 8 | trail);
+            const Utf8Char& own = windows.toUtf8[code];
+            if (trail == 0x7F || own.length == 0)
+                continue;
+            const std::string euc = eucJpBytes(lead, trail);
+            const auto jis = toUtf8.convert(euc);
+            if (!jis || toEucJp.convert(*jis) != euc)
+                continue;
+            const char32_t jisPoint = codePointOf(*jis);
+            const char32_t windowsPoint = codePointOf(std::string(own.bytes, own.length));
+            if (jisPoint != 0 && jisPoint != windowsPoint && windows.toCp932[jisPoint] == kNoCode)
+                pairs.push_back({code, windowsPoint, jisPoint});
+        }
+    }
+    return pairs;
+}
+
+const std::vector<MappingPair>& pairs()
+{
+    static const std::vector<MappingPair> found = findPairs(windowsTables());
+    return found;
+}
+
+// The JIS mapping is the Windows one with the pairs' characters spelled the other
+// way. It is built on the first text that needs it, which a folder of names typed on
+// Windows never asks for.
+Tables buildJisTables()
+{
+    Tables tables = windowsTables();
+    for (const MappingPair& pair : pairs()) {
+        char bytes[4] = {};
+        std::size_t length = 0;
+        const char32_t cp = pair.jis;
+        if (cp < 0x80) {
+            bytes[length++] = char(cp);
+        } else if (cp < 0x800) {
+            bytes[length++] = char(0xC0 | cp >> 6);
+            bytes[length++] = char(0x80 | (cp & 0x3F));
+        } else {
+            bytes[length++] = char(0xE0 | cp >> 12);
+            bytes[length++] = char(0x80 | (cp >> 6 & 0x3F));
+            bytes[length++] = char(0x80 | (cp & 0x3F));
+        }
+        Utf8Char& entry = tables.toUtf8[pair.cp932Code];
+        entry.length = std::uint8_t(length);
+        std::copy(bytes, bytes + 3, entry.bytes);
+        tables.toCp932[pair.windows] = kNoCode;
+        tables.toCp932[pair.jis] = std::uint16_t(pair.cp932Code);
+    }
+    return tables;
+}
+
+const Tables& tables(Mapping mapping)
+{
+    if (mapping == Mapping::Windows)
+        return windowsTables();
+    static const Tables built = buildJisTables();
     return built;
 }
 
@@ -150,11 +244,11 @@ bool isAscii(std::string_view text)
 // ASCII is the same in both encodings (glibc's CP932 keeps 0x5C and 0x7E as the
 // backslash and the tilde), so the common case skips the tables.
 
-std::optional<std::string> toUtf8(std::string_view cp932Text)
+std::optional<std::string> toUtf8(std::string_view cp932Text, Mapping mapping)
 {
     if (isAscii(cp932Text))
         return std::string(cp932Text);
-    const Tables& table = tables();
+    const Tables& table = tables(mapping);
     // No character grows beyond three bytes (a half-width katakana does from one), so
     // the characters are copied into room made once.
     std::string utf8(cp932Text.size() * 3, '\0');
@@ -179,11 +273,11 @@ std::optional<std::string> toUtf8(std::string_view cp932Text)
     return utf8;
 }
 
-std::optional<std::string> fromUtf8(std::string_view utf8Text)
+std::optional<std::string> fromUtf8(std::string_view utf8Text, Mapping mapping)
 {
     if (isAscii(utf8Text))
         return std::string(utf8Text);
-    const Tables& table = tables();
+    const Tables& table = tables(mapping);
     // No character takes more bytes in CP932 than in UTF-8.
     std::string cp932Text(utf8Text.size(), '\0');
     char* out = cp932Text.data();
@@ -200,6 +294,47 @@ std::optional<std::string> fromUtf8(std::string_view utf8Text)
     }
     cp932Text.resize(std::size_t(out - cp932Text.data()));
     return cp932Text;
+}
+
+bool isUtf8(std::string_view text)
+{
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+    for (std::size_t pos = 0; pos < text.size();) {
+        const unsigned char lead = byte(pos);
+        std::size_t length = 0;
+        // The second byte's range excludes overlong forms, surrogates and code points
+        // beyond U+10FFFF.
+        unsigned char low = 0x80, high = 0xBF;
+        if (lead < 0x80) {
+            length = 1;
+        } else if (lead >= 0xC2 && lead <= 0xDF) {
+            length = 2;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            length = 3;
+            low = lead == 0xE0 ? 0xA0 : 0x80;
+            high = lead == 0xED ? 0x9F : 0xBF;
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            length = 4;
+            low = lead == 0xF0 ? 0x90 : 0x80;
+            high = lead == 0xF4 ? 0x8F : 0xBF;
+        } else {
+            return false;
+        }
+        if (pos + length > text.size())
+            return false;
+        for (std::size_t i = 1; i < length; ++i) {
+            const unsigned char next = byte(pos + i);
+            if (next < (i == 1 ? low : 0x80) || next > (i == 1 ? high : 0xBF))
+                return false;
+        }
+        pos += length;
+    }
+    return true;
+}
+
+const std::vector<MappingPair>& mappingPairs()
+{
+    return pairs();
 }
 
 } // namespace codec

@@ -4,7 +4,10 @@
 
 #include <iconv.h>
 
+#include <algorithm>
 #include <string>
+#include <tuple>
+#include <vector>
 
 namespace {
 
@@ -116,6 +119,66 @@ TEST(Codec, AgreesWithTheCLibraryOnEveryCharacter)
         EXPECT_EQ(codec::fromUtf8(broken), std::nullopt);
         EXPECT_EQ(reference.fromUtf8(broken), std::nullopt);
     }
+}
+
+std::string Utf8Of(char32_t c)
+{
+    if (c < 0x80)
+        return {char(c)};
+    if (c < 0x800)
+        return {char(0xC0 | c >> 6), char(0x80 | (c & 0x3F))};
+    return {char(0xE0 | c >> 12), char(0x80 | (c >> 6 & 0x3F)), char(0x80 | (c & 0x3F))};
+}
+
+// The C library's EUC-JP converter spells six characters otherwise than its CP932 one;
+// 0x815C is U+2015 in both, so U+2014 EM DASH stays no character of either mapping.
+TEST(CodecJisMapping, PairsAreWhereTheCLibrarysTablesDiffer)
+{
+    std::vector<std::tuple<unsigned, char32_t, char32_t>> pairs;
+    for (const auto& pair : codec::mappingPairs())
+        pairs.emplace_back(pair.cp932Code, pair.windows, pair.jis);
+    EXPECT_EQ(pairs, (std::vector<std::tuple<unsigned, char32_t, char32_t>>{
+                         {0x8160, 0xFF5E, 0x301C}, // 〜 WAVE DASH
+                         {0x8161, 0x2225, 0x2016}, // ‖ DOUBLE VERTICAL LINE
+                         {0x817C, 0xFF0D, 0x2212}, // − MINUS SIGN
+                         {0x8191, 0xFFE0, 0x00A2}, // ¢
+                         {0x8192, 0xFFE1, 0x00A3}, // £
+                         {0x81CA, 0xFFE2, 0x00AC}, // ¬
+                     }));
+    EXPECT_FALSE(codec::fromUtf8("\xE2\x80\x94", codec::Mapping::Jis));
+}
+
+// Each pair converts under its own mapping and only there, and every other CP932
+// character is spelled alike under both; a text that mixes the two spellings of the
+// pairs round-trips under neither.
+TEST(CodecJisMapping, SpellsOnlyThePairsOtherwise)
+{
+    for (const auto& pair : codec::mappingPairs()) {
+        const std::string code{char(pair.cp932Code >> 8), char(pair.cp932Code & 0xFF)};
+        EXPECT_EQ(codec::fromUtf8(Utf8Of(pair.jis), codec::Mapping::Jis), code);
+        EXPECT_EQ(codec::toUtf8(code, codec::Mapping::Jis), Utf8Of(pair.jis));
+        EXPECT_FALSE(codec::fromUtf8(Utf8Of(pair.jis)));
+        EXPECT_FALSE(codec::fromUtf8(Utf8Of(pair.windows), codec::Mapping::Jis));
+    }
+    for (unsigned code = 0; code <= 0xFFFF; ++code) {
+        const std::string text = code > 0xFF ? std::string{char(code >> 8), char(code & 0xFF)} : std::string(1, char(code));
+        const auto windows = codec::toUtf8(text);
+        if (std::none_of(codec::mappingPairs().begin(), codec::mappingPairs().end(),
+                         [&](const auto& pair) { return pair.cp932Code == code; }))
+            ASSERT_EQ(codec::toUtf8(text, codec::Mapping::Jis), windows) << std::hex << code;
+    }
+    const std::string mixed = "\xE3\x80\x9C\xEF\xBC\x8D"; // U+301C then U+FF0D
+    EXPECT_FALSE(codec::fromUtf8(mixed));
+    EXPECT_FALSE(codec::fromUtf8(mixed, codec::Mapping::Jis));
+}
+
+TEST(Codec, TellsUtf8FromOtherBytes)
+{
+    for (const std::string utf8 : {"", "abc", "\xE5\x86\x99", "\xF0\x9F\x93\xB7", "\xC3\xA9", "\xF4\x8F\xBF\xBF"})
+        EXPECT_TRUE(codec::isUtf8(utf8)) << utf8;
+    for (const std::string other : {"\x83\x65\x83\x58\x83\x67", "\xC0\xAF", "\xE0\x80\xAF", "\xED\xA0\x80", "\xF4\x90\x80\x80",
+                                    "\xE3\x82", "\x80", "\xFF"})
+        EXPECT_FALSE(codec::isUtf8(other)) << other;
 }
 
 } // namespace

@@ -7,17 +7,38 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace codec {
 
+// A few CP932 characters have two Unicode spellings: the one Windows gives them, and
+// the one of the JIS mapping that input methods on other systems type (0x8160 is
+// U+FF5E FULLWIDTH TILDE in the first and U+301C WAVE DASH in the second). Every
+// other character is spelled the same in both. A text converts under one mapping as
+// a whole; a text that mixes the two spellings round-trips under neither.
+enum class Mapping { Windows, Jis };
+
 // CP932 bytes to UTF-8. Empty when the bytes are not valid CP932, or when their
 // UTF-8 form would not convert back to the very same bytes.
-std::optional<std::string> toUtf8(std::string_view cp932Text);
+std::optional<std::string> toUtf8(std::string_view cp932Text, Mapping mapping = Mapping::Windows);
 
 // UTF-8 to CP932 bytes. Empty when the text is not valid UTF-8, holds a character
-// CP932 cannot represent, or would not come back as the very same UTF-8 (U+301C
-// WAVE DASH, for example, is stored as 0x8160, which reads back as U+FF5E).
-std::optional<std::string> fromUtf8(std::string_view utf8Text);
+// CP932 cannot represent, or would not come back as the very same UTF-8 under that
+// mapping (U+301C WAVE DASH, for example, is no character of the Windows mapping,
+// where 0x8160 reads back as U+FF5E).
+std::optional<std::string> fromUtf8(std::string_view utf8Text, Mapping mapping = Mapping::Windows);
+
+// Whether the bytes are well-formed UTF-8 (any plane, shortest forms only).
+bool isUtf8(std::string_view text);
+
+// The pairs of code points that the two mappings give one CP932 character, as the C
+// library's CP932 and EUC-JP converters answer them; for tests and the notes.
+struct MappingPair {
+    unsigned cp932Code;
+    char32_t windows;
+    char32_t jis;
+};
+const std::vector<MappingPair>& mappingPairs();
 
 // Whether a UTF-8 text can live inside the system unchanged.
 inline bool isRepresentable(std::string_view utf8Text) { return fromUtf8(utf8Text).has_value(); }
