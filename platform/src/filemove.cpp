@@ -352,14 +352,20 @@ void setMoveFaultHook(MoveFaultHook hook)
 
 MoveResult moveFileNoReplace(const CString& from, const CString& to)
 {
-    const auto nativeFrom = nativePath(from);
-    const auto nativeTo = nativePath(to);
+    // The source is the entry its name reads as; the new name keeps the form the
+    // source's name has on disk (a raw name becomes UTF-8).
+    const auto source = resolvePath(from);
+    const auto target = source ? newEntryPath(to, source->lastForm, source->native) : std::nullopt;
+    const auto nativeFrom = source ? std::optional<std::string>(source->native) : std::nullopt;
+    const auto nativeTo = target ? std::optional<std::string>(target->native) : std::nullopt;
     // A NUL byte would end the path early at the system call, naming another file.
     if (!nativeFrom || !nativeTo || nativeFrom->find('\0') != std::string::npos
         || nativeTo->find('\0') != std::string::npos)
         return MoveResult::InvalidPath;
     if (!isNameComponent(lastComponent(*nativeFrom)) || !isNameComponent(lastComponent(*nativeTo)))
         return MoveResult::InvalidName;
+    if (target->taken)
+        return MoveResult::DestinationExists;
 
     int error = renameWithin(*nativeFrom, *nativeTo);
     if (error == EEXIST && isCaseOnlyRename(*nativeFrom, *nativeTo))

@@ -8,36 +8,230 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <array>
 
 namespace platform {
+namespace {
 
-std::optional<std::string> nativePath(std::string_view internal)
+bool isSeparator(char c)
 {
+    return c == '\\' || c == '/';
+}
+
+bool isAscii(std::string_view text)
+{
+    return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+bool exists(const std::string& native)
+{
+    struct stat st {};
+    return lstat(native.c_str(), &st) == 0;
+}
+
+// The native forms one CP932 component can have, in the order the listing prefers
+// them; forms that write the text alike appear once. Empty when the text is no CP932.
+struct Spellings {
+    std::array<std::string, 3> native;
+    std::array<NameForm, 3> form{};
+    std::size_t count = 0;
+
+    void add(std::string text, NameForm as)
+    {
+        for (std::size_t i = 0; i < count; ++i) {
+            if (native[i] == text)
+                return;
+        }
+        native[count] = std::move(text);
+        form[count++] = as;
+    }
+};
+
+Spellings spellingsOf(std::string_view component)
+{
+    Spellings spellings;
+    auto windows = codec::toUtf8(component);
+    if (!windows)
+        return spellings;
+    spellings.add(std::move(*windows), NameForm::Windows);
+    if (isAscii(component))
+        return spellings;
+    spellings.add(*codec::toUtf8(component, codec::Mapping::Jis), NameForm::Jis);
+    // Raw bytes that happen to be UTF-8 would be read back as another text, so they
+    // are no form of this one.
+    if (!codec::isUtf8(component))
+        spellings.add(std::string(component), NameForm::Raw);
+    return spellings;
+}
+
+// Calls visit(component, separator) for each component of an internal path; the
+// separator is the one that follows it ("\" or "/", whole characters), or 0 at the end.
+template <typename Visit>
+void forEachComponent(std::string_view path, Visit visit)
+{
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < path.size(); i += cp932::charLength(path, i)) {
+        if (isSeparator(path[i])) {
+            visit(path.substr(start, i - start), true);
+            start = i + 1;
+        }
+    }
+    visit(path.substr(start), false);
+}
+
+std::optional<CString> extensionOf(std::string_view nativeName)
+{
+    // A dot is never part of a UTF-8 sequence nor the trail byte of a CP932 character.
+    const std::size_t dot = nativeName.rfind('.');
+    const auto held = holdableName(dot == std::string_view::npos ? nativeName : nativeName.substr(dot + 1));
+    return held ? std::optional<CString>(held->text) : std::nullopt;
+}
+
+bool formBefore(const DirEntry& a, const DirEntry& b)
+{
+    return a.name < b.name || (a.name == b.name && a.form < b.form);
+}
+
+} // namespace
+
+std::optional<ResolvedPath> resolvePath(std::string_view internal)
+{
+    // The whole path in UTF-8 by the Windows mapping is what nearly every path on disk
+    // is. An ASCII path has no other form, and when that one exists every component
+    // of it exists in its first form, which is what resolving one component after
+    // another would choose; either way no other form is worked out.
     std::string slashed(internal);
     for (std::size_t i = 0; i < slashed.size(); i += cp932::charLength(slashed, i)) {
         if (slashed[i] == '\\')
             slashed[i] = '/';
     }
-    return codec::toUtf8(slashed);
+    auto windows = codec::toUtf8(slashed);
+    if (!windows)
+        return std::nullopt;
+    ResolvedPath resolved;
+    if (isAscii(slashed) || exists(*windows)) {
+        resolved.native = std::move(*windows);
+        return resolved;
+    }
+
+    // Otherwise each component takes the first of its forms that exists below the
+    // components before it; once one exists in none, nothing below it does either.
+    bool found = true;
+    forEachComponent(internal, [&](std::string_view component, bool separator) {
+        const Spellings spellings = spellingsOf(component);
+        std::size_t chosen = 0;
+        if (found && spellings.count > 1) {
+            while (chosen < spellings.count && !exists(resolved.native + spellings.native[chosen]))
+                ++chosen;
+            found = chosen < spellings.count;
+            if (!found)
+                chosen = 0;
+        }
+        resolved.native += spellings.native[chosen];
+        resolved.lastForm = spellings.form[chosen];
+        if (separator)
+            resolved.native += '/';
+    });
+    return resolved;
+}
+
+std::optional<std::string> nativePath(std::string_view internal)
+{
+    auto resolved = resolvePath(internal);
+    return resolved ? std::optional<std::string>(std::move(resolved->native)) : std::nullopt;
+}
+
+bool hasRawName(std::string_view internal)
+{
+    const auto resolved = resolvePath(internal);
+    return resolved && resolved->lastForm == NameForm::Raw;
+}
+
+std::optional<NewEntryPath> newEntryPath(std::string_view internalTo, NameForm sourceForm,
+                                         std::string_view nativeSource)
+{
+    std::size_t last = 0;
+    for (std::size_t i = 0; i < internalTo.size(); i += cp932::charLength(internalTo, i)) {
+        if (isSeparator(internalTo[i]))
+            last = i + 1;
+    }
+    std::string folder;
+    if (last > 0) {
+        const auto resolved = nativePath(internalTo.substr(0, last - 1));
+        if (!resolved)
+            return std::nullopt;
+        folder = *resolved + '/';
+    }
+    const Spellings spellings = spellingsOf(internalTo.substr(last));
+    if (spellings.count == 0)
+        return std::nullopt;
+
+    const NameForm written = sourceForm == NameForm::Raw ? NameForm::Windows : sourceForm;
+    NewEntryPath path;
+    for (std::size_t i = 0; i < spellings.count; ++i) {
+        if (spellings.form[i] == written)
+            path.native = folder + spellings.native[i];
+    }
+    // A form the text does not have of its own (no character it spells otherwise)
+    // writes it as the first form does.
+    if (path.native.empty())
+        path.native = folder + spellings.native[0];
+    for (std::size_t i = 0; i < spellings.count && !path.taken; ++i) {
+        const std::string other = folder + spellings.native[i];
+        path.taken = other != path.native && other != nativeSource && exists(other);
+    }
+    return path;
 }
 
 std::optional<CString> internalPath(std::string_view nativeText)
 {
-    return codec::fromUtf8(nativeText);
+    // Each component is read in the form it has, as a listing reads it; "/" stays.
+    CString internal;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t slash = nativeText.find('/', start);
+        const std::string_view component = nativeText.substr(start, slash - start);
+        if (!component.empty()) {
+            const auto held = holdableName(component);
+            if (!held)
+                return std::nullopt;
+            internal += held->text;
+        }
+        if (slash == std::string_view::npos)
+            return internal;
+        internal += '/';
+        start = slash + 1;
+    }
 }
 
-std::optional<CString> holdableName(std::string_view nativeName)
+std::optional<HeldName> holdableName(std::string_view nativeName)
 {
-    const bool hasForbiddenByte = std::any_of(nativeName.begin(), nativeName.end(), [](char c) {
+    const bool hasControlByte = std::any_of(nativeName.begin(), nativeName.end(), [](char c) {
         const auto byte = static_cast<unsigned char>(c);
-        return byte == '\\' || (byte >= 0x01 && byte <= 0x1F);
+        return byte >= 0x01 && byte <= 0x1F;
     });
-    if (hasForbiddenByte)
+    if (hasControlByte)
         return std::nullopt;
-    return codec::fromUtf8(nativeName);
+    HeldName held;
+    if (auto windows = codec::fromUtf8(nativeName)) {
+        held.text = std::move(*windows);
+    } else if (auto jis = codec::fromUtf8(nativeName, codec::Mapping::Jis)) {
+        held.text = std::move(*jis);
+        held.form = NameForm::Jis;
+    } else if (!codec::isUtf8(nativeName) && codec::toUtf8(nativeName)) {
+        held.text = CString(nativeName);
+        held.form = NameForm::Raw;
+    } else {
+        return std::nullopt;
+    }
+    // "\" is our separator; in a raw name only a whole character counts, since 0x5C
+    // is the trail byte of many (ソ, 表).
+    if (cp932::find(held.text, '\\') != cp932::npos)
+        return std::nullopt;
+    return held;
 }
 
-bool listDirectory(const CString& folder, std::vector<DirEntry>& entries)
+bool listDirectory(const CString& folder, std::vector<DirEntry>& entries, std::vector<LeftOutEntry>* leftOut)
 {
     const auto native = nativePath(folder);
     if (!native)
@@ -46,15 +240,15 @@ bool listDirectory(const CString& folder, std::vector<DirEntry>& entries)
     if (!dir)
         return false;
     const int dirFd = dirfd(dir);
+    const std::size_t first = entries.size();
     while (const dirent* entry = readdir(dir)) {
         const std::string_view name = entry->d_name;
         if (name == "." || name == "..")
             continue;
-        auto converted = holdableName(name);
-        if (!converted)
+        auto held = holdableName(name);
+        if (!held && !leftOut)
             continue;
         DirEntry out;
-        out.name = std::move(*converted);
         unsigned char type = entry->d_type;
         if (type == DT_UNKNOWN) {
             struct stat st {};
@@ -68,9 +262,36 @@ bool listDirectory(const CString& folder, std::vector<DirEntry>& entries)
         } else {
             out.isDirectory = type == DT_DIR;
         }
+        if (!held) {
+            leftOut->push_back({out.isDirectory, extensionOf(name)});
+            continue;
+        }
+        out.name = std::move(held->text);
+        out.form = held->form;
         entries.push_back(std::move(out));
     }
     closedir(dir);
+
+    // This platform enumerates in no useful order; byte order of the system's own text
+    // makes the list the same on every run and every machine, and brings the names
+    // that read alike together, the form a path resolves to first. Of those only that
+    // one stays.
+    const auto begin = entries.begin() + std::ptrdiff_t(first);
+    std::sort(begin, entries.end(), formBefore);
+    auto kept = begin;
+    for (auto it = begin; it != entries.end(); ++it) {
+        if (kept != begin && (kept - 1)->name == it->name) {
+            if (leftOut) {
+                const std::size_t dot = cp932::reverseFind(it->name, '.');
+                leftOut->push_back({it->isDirectory, dot == cp932::npos ? it->name : it->name.substr(dot + 1)});
+            }
+            continue;
+        }
+        if (kept != it)
+            *kept = std::move(*it);
+        ++kept;
+    }
+    entries.erase(kept, entries.end());
     return true;
 }
 
@@ -91,8 +312,7 @@ std::optional<FileStatus> statPath(const CString& path)
 bool pathExists(const CString& path)
 {
     const auto native = nativePath(path);
-    struct stat st {};
-    return native && lstat(native->c_str(), &st) == 0;
+    return native && exists(*native);
 }
 
 } // namespace platform

@@ -22,7 +22,7 @@ TEST(FileSystem, ListsOnlyNamesTheSystemCanHold)
     dir.file("plain.jpg");
     dir.file("\xE5\x86\x99\xE7\x9C\x9F.jpg"); // 写真.jpg
     dir.file("caf\xC3\xA9.jpg");              // é has no CP932 form
-    dir.file("wave\xE3\x80\x9C.jpg");          // does not round-trip
+    dir.file("wave\xE3\x80\x9C.jpg");          // U+301C: 0x8160 by the JIS mapping
     dir.file("back\\slash.jpg");
     dir.file("tab\there.jpg");
     dir.folder("sub");
@@ -35,7 +35,7 @@ TEST(FileSystem, ListsOnlyNamesTheSystemCanHold)
     std::vector<std::string> names;
     for (const auto& e : entries)
         names.push_back(e.name);
-    EXPECT_EQ(names, (std::vector<std::string>{"alias.jpg", "linked", "plain.jpg", "sub", "\x8E\xCA\x90\x5E.jpg"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"alias.jpg", "linked", "plain.jpg", "sub", "wave\x81\x60.jpg", "\x8E\xCA\x90\x5E.jpg"}));
     auto entry = [&](const std::string& n) { return *std::find_if(entries.begin(), entries.end(), [&](auto& e) { return e.name == n; }); };
     EXPECT_TRUE(entry("linked").isDirectory && entry("linked").isSymlink);
     EXPECT_TRUE(entry("sub").isDirectory && !entry("sub").isSymlink);

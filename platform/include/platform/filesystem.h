@@ -2,9 +2,14 @@
 
 // The file-system boundary: the only code that talks to the operating system about
 // files. Paths arrive as the system's CP932 text with "\" as separator; every "\"
-// (a whole character, never the trail byte of a double-byte one) becomes "/" and the
-// text becomes UTF-8 on the way out. Names coming back are converted to CP932, and a
-// name the system could not hold unchanged is never handed back at all.
+// (a whole character, never the trail byte of a double-byte one) becomes "/" on the
+// way out. Names coming back are converted to CP932, and a name the system could not
+// hold unchanged is never handed back at all.
+//
+// One CP932 text can be written on disk in up to three forms (NameForm). A name read
+// from disk keeps the form it had: each component of an internal path resolves to
+// the form that exists, preferring them in the order the listing does, so a path
+// built from a listed name reaches exactly the entry that was listed.
 
 #include "platform/types.h"
 
@@ -17,27 +22,79 @@
 
 namespace platform {
 
-// The native (UTF-8, "/"-separated) form of an internal path; empty when the path
-// holds bytes that do not convert exactly.
+// How a name is written on disk; a text that the forms write alike is taken as the
+// first of them.
+enum class NameForm {
+    Windows, // UTF-8 by the Windows mapping: what this system writes
+    Jis,     // UTF-8 by the JIS mapping, as input methods on Linux and macOS type it
+    Raw,     // the CP932 bytes themselves, as archives made on Windows unpack
+};
+
+struct ResolvedPath {
+    std::string native;                     // UTF-8 where nothing on disk says otherwise, "/"-separated
+    NameForm lastForm = NameForm::Windows;  // the form the last component has on disk
+};
+
+// The native ("/"-separated) form of an internal path: every component that exists
+// in one of its forms is written in that form (the first of them, in the order of
+// NameForm), and the rest in UTF-8. Empty when the path holds bytes that are not
+// CP932.
+std::optional<ResolvedPath> resolvePath(std::string_view internalPath);
 std::optional<std::string> nativePath(std::string_view internalPath);
+
+// Whether the entry a path names exists with a raw name, which a rename repairs.
+bool hasRawName(std::string_view internalPath);
+
+// Where an entry that now has the form sourceForm is to be created under the internal
+// path to: the folder resolved as above, the last component written in sourceForm,
+// except that a raw name is written in UTF-8 (the rename repairs it). taken is true
+// when that folder already holds the name in another form, other than at
+// nativeSource, the entry about to move away; the new name would then be a second
+// entry the list cannot tell from the first, and must be refused as existing.
+struct NewEntryPath {
+    std::string native;
+    bool taken = false;
+};
+std::optional<NewEntryPath> newEntryPath(std::string_view internalTo, NameForm sourceForm,
+                                         std::string_view nativeSource);
 
 // The internal (CP932) form of a native path; "/" stays as it is, since the
 // boundary accepts both separators. Empty when the text cannot be held.
 std::optional<CString> internalPath(std::string_view nativePathText);
 
 struct DirEntry {
-    CString name;           // CP932
+    CString name;             // CP932
     bool isDirectory = false; // a folder, or a link that points at one
     bool isSymlink = false;
+    NameForm form = NameForm::Windows;
 };
 
-// Whether a name read from the platform can stand inside the system: it converts
-// exactly, and holds neither "\" (our separator) nor a control byte 0x01-0x1F.
-std::optional<CString> holdableName(std::string_view nativeName);
+struct HeldName {
+    CString text;
+    NameForm form = NameForm::Windows;
+};
 
-// Lists the entries of a folder, without "." and "..", in the platform's order.
-// Names that cannot be held are left out. False when the folder cannot be read.
-bool listDirectory(const CString& folder, std::vector<DirEntry>& entries);
+// Whether a name read from the platform can stand inside the system, and as what: it
+// converts exactly under one of the forms (UTF-8 first by the Windows mapping, then
+// by the JIS one; bytes that are not UTF-8 as raw CP932), and holds neither "\" (our
+// separator) nor a control character 0x01-0x1F.
+std::optional<HeldName> holdableName(std::string_view nativeName);
+
+// An entry listDirectory leaves out. Its extension (the text after its last dot, or
+// the whole name without one) is there when that much can be read, so a caller can
+// tell whether the entry would have been listed.
+struct LeftOutEntry {
+    bool isDirectory = false;
+    std::optional<CString> extension;
+};
+
+// Lists the entries of a folder, without "." and "..", ordered by their CP932
+// names. Names that cannot be held are left out, and so are all but the first of
+// several names that read as the same text (the first in the order of NameForm, the
+// one a path resolves to), so no listed name stands for two entries. What is left
+// out goes to leftOut when it is given. False when the folder cannot be read.
+bool listDirectory(const CString& folder, std::vector<DirEntry>& entries,
+                   std::vector<LeftOutEntry>* leftOut = nullptr);
 
 struct FileStatus {
     std::uint64_t size = 0;
@@ -49,7 +106,7 @@ struct FileStatus {
 // Looks a path up, following links. Empty when nothing is there.
 std::optional<FileStatus> statPath(const CString& path);
 
-// Whether anything of that name exists (a dangling link counts).
+// Whether anything of that name exists (a dangling link counts), in any form.
 bool pathExists(const CString& path);
 
 } // namespace platform
