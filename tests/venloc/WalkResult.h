@@ -16,11 +16,13 @@ struct WalkResult {
     std::vector<std::string> lines;
     unsigned folders = 0;
     unsigned files = 0;
+    unsigned leftOut = 0;
 };
 
 inline WalkResult collect(CSerchFiles& walker)
 {
-    WalkResult result{*walker.gFc_GetListFiles(), walker.gFc_GetNumOfDir(), walker.gFc_GetNumOfFile()};
+    WalkResult result{*walker.gFc_GetListFiles(), walker.gFc_GetNumOfDir(), walker.gFc_GetNumOfFile(),
+                      walker.gFc_GetNumOfLeftOut()};
     unsigned folderLines = 0;
     for (const auto& line : result.lines) {
         const auto name = line.find_first_not_of('\t');

@@ -136,7 +136,9 @@ TEST(Walk, TwoArgumentFormListsEveryFile)
     EXPECT_EQ(collect(walker).lines, kNames);
 }
 
-TEST(Walk, NamesTheListCannotHoldAreMissing)
+// Every name left out is counted, as long as it would have been listed: a folder,
+// or a file the extension list admits. What lies in a folder left out is not seen.
+TEST(Walk, NamesTheListCannotHoldAreLeftOutAndCounted)
 {
     TestDir dir;
     dir.file("keep.jpg");
@@ -145,13 +147,19 @@ TEST(Walk, NamesTheListCannotHoldAreMissing)
     dir.file("mid*star.jpg");        // "*" would read as the specified delimiter string
     dir.file("a*b/in.jpg");          // a folder's name is never parsed, so it stays
     dir.file("caf\xC3\xA9.jpg");     // no CP932 form
-    dir.file("\xFF.jpg");            // not UTF-8 at all
+    dir.file("\xFF.jpg");            // neither UTF-8 nor CP932
     dir.file("tab\t.jpg");
     dir.file("back\\slash.jpg");
+    dir.file("caf\xC3\xA9.txt");     // not counted: not asked for
+    dir.file("*star.txt");
+    dir.file("x\xEF\xBD\x9E.jpg");   // x～.jpg, listed; its JIS twin x〜.jpg is not
+    dir.file("x\xE3\x80\x9C.jpg");
 
     const WalkResult result = walk(dir.path(), "jpg", 32);
-    EXPECT_EQ(result.lines, (Lines{"*a*b", "\tin.jpg", "keep.jpg"}));
+    EXPECT_EQ(result.lines, (Lines{"*a*b", "\tin.jpg", "keep.jpg", "x\x81\x60.jpg"}));
     EXPECT_EQ(result.folders, 1u);
+    EXPECT_EQ(result.leftOut, 8u);
+    EXPECT_EQ(walk(dir.path(), "", 32).leftOut, 10u);
 }
 
 TEST(Walk, ListsLinksButNeverEntersALinkedFolder)

@@ -26,6 +26,10 @@ bool ExtensionList::admits(std::string_view fileName) const
     if (m_admitsEverything)
         return true;
     const std::size_t dot = cp932::reverseFind(fileName, '.');
-    const std::string_view extension = dot == cp932::npos ? fileName : fileName.substr(dot + 1);
-    return std::find(m_words.begin(), m_words.end(), extension) != m_words.end();
+    return admitsExtension(dot == cp932::npos ? fileName : fileName.substr(dot + 1));
+}
+
+bool ExtensionList::admitsExtension(std::string_view extension) const
+{
+    return m_admitsEverything || std::find(m_words.begin(), m_words.end(), extension) != m_words.end();
 }

@@ -18,6 +18,9 @@ public:
     // Whether a file of this name is listed: the text after its last dot (or the
     // whole name when it has none) equals one of the words byte for byte.
     bool admits(std::string_view fileName) const;
+    // The same test on an extension already cut from its name.
+    bool admitsExtension(std::string_view extension) const;
+    bool admitsEverything() const { return m_admitsEverything; }
 
 private:
     std::vector<std::string_view> m_words;

@@ -27,6 +27,7 @@ CSerchFiles::CSerchFiles(const char* dir, const char* exts, unsigned depth)
     , m_nNumOfFile(0)
     , m_nDepth(0)
     , m_strRootPath(dir ? dir : "")
+    , m_nNumOfLeftOut(0)
 {
     mFc_MakeFileList(m_strRootPath, exts ? exts : "", nullptr, std::min(depth, kMaxDepth));
 }
@@ -48,6 +49,11 @@ unsigned CSerchFiles::gFc_GetNumOfFile()
     return m_nNumOfFile;
 }
 
+unsigned CSerchFiles::gFc_GetNumOfLeftOut()
+{
+    return m_nNumOfLeftOut;
+}
+
 void CSerchFiles::mFc_MakeFileList(CString folder, CString exts, const char* subfolder, unsigned depthLimit)
 {
     if (folder.empty())
@@ -57,21 +63,28 @@ void CSerchFiles::mFc_MakeFileList(CString folder, CString exts, const char* sub
         folder += subfolder;
     }
 
+    // The platform hands the entries back ordered by their names, and of names that
+    // read alike only the one a path built from that name reaches.
     std::vector<platform::DirEntry> entries;
-    if (!platform::listDirectory(folder, entries))
+    std::vector<platform::LeftOutEntry> leftOut;
+    if (!platform::listDirectory(folder, entries, &leftOut))
         return;
-    // This platform enumerates in no useful order; byte order of the system's own text
-    // makes the list the same on every run and every machine.
-    std::sort(entries.begin(), entries.end(),
-              [](const platform::DirEntry& a, const platform::DirEntry& b) { return a.name < b.name; });
 
     const ExtensionList extensions(exts);
+    // A file left out counts when it would have been listed; one whose extension
+    // cannot be read either, only when every file is.
+    for (const platform::LeftOutEntry& entry : leftOut) {
+        m_nNumOfLeftOut += entry.isDirectory
+            || (entry.extension ? extensions.admitsExtension(*entry.extension) : extensions.admitsEverything());
+    }
     for (const platform::DirEntry& entry : entries) {
         // A leading "*" is what marks a folder line, so such a name cannot be listed
         // without being misread; like every other name the list cannot hold, it is
-        // simply missing.
-        if (entry.name.front() == kFolderMark)
+        // left out and counted.
+        if (entry.name.front() == kFolderMark) {
+            m_nNumOfLeftOut += entry.isDirectory || extensions.admits(entry.name);
             continue;
+        }
         if (entry.isDirectory) {
             ++m_nNumOfDir;
             m_aListFiles.push_back(listLine(m_nDepth, entry.name, true));
@@ -84,7 +97,8 @@ void CSerchFiles::mFc_MakeFileList(CString folder, CString exts, const char* sub
         } else if (cp932::find(entry.name, kFolderMark) != cp932::npos) {
             // Inside a parsed file name "*" stands for the specified delimiter string,
             // so a file whose own name holds one would be renamed to a name it never
-            // had. Such a name cannot be held faithfully and is missing too.
+            // had. Such a name cannot be held faithfully and is left out too.
+            m_nNumOfLeftOut += extensions.admits(entry.name);
             continue;
         } else if (extensions.admits(entry.name)) {
             m_aListFiles.push_back(listLine(m_nDepth, entry.name, false));

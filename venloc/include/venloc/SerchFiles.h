@@ -8,7 +8,8 @@
 
 // Walks a folder tree inside its constructor and keeps what it found as an indented
 // list: one entry per folder ("*" before its name) and per matching file, one tab per
-// level below the root, depth first. The object is only read afterwards.
+// level below the root, depth first. The object is only read afterwards. Entries
+// whose names the list cannot hold are left out and counted.
 class VENLOC_API CSerchFiles {
 public:
     CSerchFiles(const char* dir, unsigned depth);
@@ -18,6 +19,10 @@ public:
     CStringArray* gFc_GetListFiles();
     unsigned gFc_GetNumOfDir();
     unsigned gFc_GetNumOfFile();
+    // How many entries the walk left out because their names cannot be held: folders,
+    // and files that the extension list would have admitted. What lies below a folder
+    // left out is not seen, so not counted.
+    unsigned gFc_GetNumOfLeftOut();
     CString gFc_GetTargetPath(int index);
     CFileInfo gFc_GetFileInfo(int index);
 
@@ -29,4 +34,5 @@ private:
     std::uint32_t m_nDepth;
     CString m_strRootPath;
     CStringArray m_aListFiles;
+    std::uint32_t m_nNumOfLeftOut;
 };
