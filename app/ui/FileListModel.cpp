@@ -76,9 +76,14 @@ int FileListModel::columnCount(const QModelIndex& parent) const
 
 QVariant FileListModel::data(const QModelIndex& index, int role) const
 {
-    if (role != Qt::DisplayRole || !index.isValid())
+    if (!index.isValid())
         return {};
-    return qttext::toQString(m_rows[std::size_t(index.row())][index.column()]);
+    const Row& row = m_rows[std::size_t(index.row())];
+    if (index.column() == CurrentName && role != Qt::DisplayRole)
+        return m_rawNames.Mark(row[CurrentPath], row[CurrentName], role);
+    if (role != Qt::DisplayRole)
+        return {};
+    return qttext::toQString(row[index.column()]);
 }
 
 QVariant FileListModel::headerData(int section, Qt::Orientation orientation, int role) const

@@ -5,6 +5,7 @@
 // QStrings only when the view asks for a row it shows, so the list stays fast with
 // a million rows.
 
+#include "RawNameMarks.h"
 #include "RowRuns.h"
 
 #include "platform/types.h"
@@ -36,6 +37,8 @@ public:
     void SetSorted(bool on) { m_sorted = on; }
 
     void Clear();
+    // The target folder the rows lie below, for the marks of raw names.
+    void SetRoot(CString targetDir) { m_rawNames.SetRoot(std::move(targetDir)); }
     // Inserts row at index, or at its sorted place while sorted insertion is on, and
     // answers where the row went.
     int InsertRow(int index, Row row);
@@ -73,4 +76,5 @@ public:
 private:
     std::vector<Row> m_rows;
     bool m_sorted = false;
+    RawNameMarks m_rawNames;
 };

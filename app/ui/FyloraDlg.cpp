@@ -445,6 +445,7 @@ void CFyloraDlg::UpdateCurrentFileList()
     // The old rows go before the walk, so that a refill of a large list never holds
     // both lists at once.
     m_fileList->Clear();
+    m_fileList->SetRoot(settings.targetDir);
 
     auto* walker = new CSerchFiles(settings.targetDir.c_str(), settings.extensions.c_str(),
                                    settings.noSubdirs ? kNoSubfolderDepth : kSubfolderDepth);
@@ -477,6 +478,9 @@ void CFyloraDlg::UpdateCurrentFileList()
     // The model places the rows by the same rule as one sorted insertion after another.
     m_fileList->SetRows(std::move(rows));
     AddStatusLine(FormatText(Cp932("%d個のﾌｧｲﾙを検出しました。"), count));
+    // Names the walker could not hold are not in the list; the user hears how many.
+    if (const unsigned leftOut = walker->gFc_GetNumOfLeftOut(); leftOut > 0)
+        AddStatusLine(FormatText(Cp932("扱えない名前のﾌｧｲﾙ%d個は一覧に含めていません。"), int(leftOut)));
     delete walker;
 }
 

@@ -1,5 +1,7 @@
 #include "engine/RenamePlan.h"
 
+#include "platform/filesystem.h"
+
 CString PathBelowTarget(std::string_view targetDir, std::string_view folder, std::string_view name)
 {
     CString path;
@@ -28,12 +30,15 @@ std::vector<PlannedMove> BuildRenamePlan(std::span<const ListRow> rows, const Re
     std::vector<PlannedMove> moves;
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const ListRow& row = rows[i];
-        if (RowUnchanged(row))
-            continue;
         PlannedMove move{std::uint32_t(i), PathBelowTarget(places.targetDir, row[kCurrentPath], row[kCurrentName]),
                          DestinationPath(places, row)};
-        if (move.source == move.destination)
-            continue;
+        if (RowUnchanged(row) || move.source == move.destination) {
+            // The name reads the same, but a raw Shift-JIS name on disk is not the
+            // same: it is written anew in UTF-8, where it is.
+            if (!platform::hasRawName(move.source))
+                continue;
+            move.destination = move.source;
+        }
         // The prefix and the replacement text may bring a separator into the name, which
         // would send the file into another folder than the one the user chose.
         move.refused = !platform::isSafeFileName(row[kConvertedName]);

@@ -49,7 +49,9 @@ struct PlannedMove {
     bool refused = false;
 };
 
-// The moves of every row that changes, in list order; unchanged rows are left out.
+// The moves of every row that changes, in list order; unchanged rows are left out,
+// except a row whose file name is raw Shift-JIS on disk: it moves to the same name,
+// which writes that name in UTF-8.
 std::vector<PlannedMove> BuildRenamePlan(std::span<const ListRow> rows, const RenamePlaces& places);
 
 class RenameObserver {
