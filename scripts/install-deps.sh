@@ -7,6 +7,7 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev
     fonts-ipafont-gothic xvfb xauth
+    desktop-file-utils appstream dpkg-dev file lintian
 )
 
 missing=()

@@ -1,0 +1,49 @@
+#!/usr/bin/env bash
+# The installed program runs from its installation alone: its search path for
+# libraries is relative to itself and finds the staged Venloc, neither binary names
+# the source or the build folder, and, started offscreen with nothing of the build
+# in its environment, it shows its main window and ends without a message when
+# that window is closed.
+#   installed_program_test.sh <build folder> <source folder> <window probe plugin>
+source "$(dirname "$0")/lib.sh"
+build=$(realpath "$1") source_dir=$(realpath "$2") probe=$3
+
+stage "$build" runtime
+program=$prefix/bin/fylora
+library=$(find "$prefix" -name libvenloc.so.1)
+[ -x "$program" ] || fail "no program at $program"
+[ -n "$library" ] || fail "no libvenloc.so.1 below $prefix"
+
+runpath=$(readelf -d "$program" | sed -n 's/.*(RUNPATH).*\[\(.*\)\]/\1/p')
+[[ $runpath == '$ORIGIN/'* ]] || fail "the program's library search path is '$runpath', not relative to itself"
+resolved=$(env -u LD_LIBRARY_PATH ldd "$program" | awk '$1 == "libvenloc.so.1" {print $3}')
+[ "$(realpath "$resolved")" = "$(realpath "$library")" ] || fail "libvenloc.so.1 resolves to '$resolved', not to the installed $library"
+
+# Debug information names the sources by design; anything else naming them would
+# be a path baked into the program (a translation or icon folder, say).
+for binary in "$program" "$library"; do
+    objcopy --strip-debug "$binary" "$scratch/stripped"
+    for folder in "$source_dir" "$build"; do
+        if grep -a -q -F "$folder" "$scratch/stripped"; then
+            fail "$(basename "$binary") names $folder"
+        fi
+    done
+done
+
+mkdir -p "$scratch/plugins/generic" "$scratch/home" "$scratch/runtime"
+chmod 700 "$scratch/runtime"
+cp "$probe" "$scratch/plugins/generic/"
+cd "$scratch"
+status=0
+env -i PATH=/usr/bin:/bin HOME="$scratch/home" XDG_RUNTIME_DIR="$scratch/runtime" LANG=C.UTF-8 \
+    QT_QPA_PLATFORM=offscreen QT_PLUGIN_PATH="$scratch/plugins" QT_QPA_GENERIC_PLUGINS=fylorawindowprobe \
+    timeout 60 "$program" >"$scratch/out" 2>"$scratch/err" || status=$?
+cat "$scratch/out"
+cat "$scratch/err" >&2
+[ "$status" -eq 0 ] || fail "the program ended with status $status"
+grep -q '^shown: Fylora! - 高機能ﾌｧｲﾙ名一括変換ﾂｰﾙ - ([0-9]*x[0-9]*)$' "$scratch/out" || fail "the main window was not shown"
+# The offscreen platform says once that it cannot pass on size hints; that line is
+# Qt's, not the program's.
+if grep -v -x -F 'This plugin does not support propagateSizeHints()' "$scratch/err"; then
+    fail "the program printed messages"
+fi
