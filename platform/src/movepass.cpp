@@ -1,10 +1,71 @@
 #include "platform/movepass.h"
 
+#include "crosscopy.h"
+
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <map>
+#include <unordered_set>
+#include <vector>
+
 namespace platform {
 
-MovePass::MovePass(Observer& observer)
-    : m_observer(observer)
+using detail::CrossCopy;
+
+// The copies to another file system that wait for their flush, with the names they
+// use, so that a move touching one of those names flushes first.
+struct MovePass::Batch {
+    struct Pending {
+        std::size_t tag;
+        std::unique_ptr<CrossCopy> copy;
+    };
+    std::vector<Pending> pending;
+    std::uint64_t bytes = 0;
+    std::unordered_set<std::string> names;
+};
+
+namespace {
+
+// Each waiting copy holds its source (for the lease) and its copy open; leave room
+// for the rest of the program.
+std::size_t filesTheDescriptorsAllow()
 {
+    rlimit limit {};
+    if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
+        return 1u << 20;
+    return limit.rlim_cur > 512 ? (limit.rlim_cur - 256) / 2 : 1;
+}
+
+// Flushes each file system that the copies are on once; answers the failure per
+// file system.
+template <typename Copies>
+std::map<dev_t, int> syncFileSystems(const Copies& copies)
+{
+    std::map<dev_t, int> failed;
+    std::unordered_set<dev_t> done;
+    for (const auto& p : copies) {
+        if (!p.copy || !done.insert(p.copy->destinationDevice()).second)
+            continue;
+        if (const int error = detail::syncFileSystemOf(p.copy->copyDescriptor()))
+            failed[p.copy->destinationDevice()] = error;
+    }
+    return failed;
+}
+
+} // namespace
+
+MovePass::MovePass(Observer& observer)
+    : MovePass(observer, Limits{})
+{
+}
+
+MovePass::MovePass(Observer& observer, Limits limits)
+    : m_observer(observer)
+    , m_limits(limits)
+    , m_batch(std::make_unique<Batch>())
+{
+    m_limits.files = std::max<std::size_t>(1, std::min(m_limits.files, filesTheDescriptorsAllow()));
 }
 
 MovePass::~MovePass()
@@ -14,16 +75,88 @@ MovePass::~MovePass()
 
 void MovePass::move(std::size_t tag, const CString& from, const CString& to)
 {
-    m_observer.moveFinished(tag, moveFileNoReplace(from, to));
+    auto resolved = detail::resolveMove(from, to);
+    if (const auto* refused = std::get_if<MoveResult>(&resolved)) {
+        m_observer.moveFinished(tag, *refused);
+        return;
+    }
+    auto& paths = std::get<detail::NativeMove>(resolved);
+    if (m_batch->names.count(paths.from) || m_batch->names.count(paths.to))
+        flush();
+
+    const int error = detail::renameOnOneFileSystem(paths);
+    if (error != EXDEV) {
+        m_observer.moveFinished(tag, detail::classify(error, paths.from));
+        return;
+    }
+    auto made = CrossCopy::make(paths, [this](std::uint64_t bytes) {
+        m_bytesCopied += bytes;
+        m_observer.bytesCopied(m_bytesCopied);
+    });
+    if (const auto* failed = std::get_if<MoveResult>(&made)) {
+        m_observer.moveFinished(tag, *failed);
+        return;
+    }
+    auto& copy = std::get<std::unique_ptr<CrossCopy>>(made);
+    m_batch->names.insert(copy->from());
+    m_batch->names.insert(copy->to());
+    m_batch->bytes += copy->size();
+    m_batch->pending.push_back({tag, std::move(copy)});
+    if (m_batch->pending.size() >= m_limits.files || m_batch->bytes >= m_limits.bytes)
+        flush();
 }
 
+// The order keeps the promise at every moment: the copies' data reach the disk
+// before any of them gets its name, the names reach it before any source goes. A
+// crash before the names are durable leaves every source in place (and at most
+// unnamed copies, which the file system drops, or hidden temporary ones); after it,
+// every file is complete at its destination, and perhaps still at its source too.
 void MovePass::flush()
 {
+    if (m_batch->pending.empty())
+        return;
+    Batch batch = std::move(*m_batch);
+    *m_batch = Batch{};
+
+    auto finish = [this](Batch::Pending& p, MoveResult result) {
+        if (result != MoveResult::Moved)
+            p.copy->dropFinalName();
+        p.copy.reset();
+        m_observer.moveFinished(p.tag, result);
+    };
+    // A file system that cannot be flushed fails every move onto it.
+    auto syncOrFail = [&] {
+        const auto failed = syncFileSystems(batch.pending);
+        for (auto& p : batch.pending) {
+            if (!p.copy)
+                continue;
+            const auto it = failed.find(p.copy->destinationDevice());
+            if (it != failed.end())
+                finish(p, detail::classify(it->second, p.copy->from()));
+        }
+    };
+
+    syncOrFail();
+    for (auto& p : batch.pending) {
+        if (!p.copy)
+            continue;
+        if (const int error = p.copy->giveFinalName())
+            finish(p, detail::classify(error, p.copy->from()));
+    }
+    syncOrFail();
+    for (auto& p : batch.pending) {
+        if (!p.copy)
+            continue;
+        const int error = p.copy->removeSource();
+        // A source that another program has taken away meanwhile leaves the copy as
+        // the file's only one: the move counts as done.
+        finish(p, error == 0 || error == ENOENT ? MoveResult::Moved : detail::classify(error, p.copy->from()));
+    }
 }
 
 bool MovePass::hasPending() const
 {
-    return false;
+    return !m_batch->pending.empty();
 }
 
 } // namespace platform

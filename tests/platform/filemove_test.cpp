@@ -1,20 +1,12 @@
 #include "platform/filemove.h"
 
-#include "platform/filesystem.h"
-#include "platform/movefaults.h"
+#include "MoveTestSupport.h"
 
-#include "TestDir.h"
-
-#include <gtest/gtest.h>
-
-#include <sys/stat.h>
-#include <unistd.h>
+#include <fcntl.h>
 
 #include <cerrno>
-#include <filesystem>
-#include <fstream>
-#include <map>
 #include <set>
+#include <thread>
 
 namespace {
 
@@ -22,19 +14,7 @@ using platform::MoveResult;
 using platform::moveFileNoReplace;
 using platform::testing::MoveStep;
 
-namespace fs = std::filesystem;
-
-// Sets a fault hook for as long as the object lives.
-class ScopedFaultHook {
-public:
-    explicit ScopedFaultHook(platform::testing::MoveFaultHook hook)
-    {
-        platform::testing::setMoveFaultHook(std::move(hook));
-    }
-    ~ScopedFaultHook() { platform::testing::setMoveFaultHook({}); }
-    ScopedFaultHook(const ScopedFaultHook&) = delete;
-    ScopedFaultHook& operator=(const ScopedFaultHook&) = delete;
-};
+using namespace movetest;
 
 // The ways a move can go. Each but the first is forced by failing the steps of the
 // ways before it, as a file system that refuses them would.
@@ -75,65 +55,11 @@ void PrintTo(Way way, std::ostream* os)
     *os << wayName(way);
 }
 
-// The internal path of a CP932 path below the test folder ("\" between the parts).
-CString at(const TestDir& dir, const std::string& cp932Relative)
-{
-    return *platform::internalPath(dir.path()) + "\\" + cp932Relative;
-}
-
-struct stat statOf(const std::string& nativePath)
-{
-    struct stat st {};
-    EXPECT_EQ(lstat(nativePath.c_str(), &st), 0) << nativePath;
-    return st;
-}
-
 void setModeAndTime(const std::string& nativePath, mode_t mode, timespec mtime)
 {
     ASSERT_EQ(chmod(nativePath.c_str(), mode), 0);
     const timespec times[2] = {{1000000000, 0}, mtime};
     ASSERT_EQ(utimensat(AT_FDCWD, nativePath.c_str(), times, 0), 0);
-}
-
-// The whole file in one read; reading megabytes character by character is slow in a
-// sanitizer build.
-std::string contentOf(const fs::path& path)
-{
-    std::string content(fs::file_size(path), '\0');
-    std::ifstream(path, std::ios::binary).read(content.data(), static_cast<std::streamsize>(content.size()));
-    return content;
-}
-
-// Everything below the test folder: each entry with its mode, time and content (a
-// digest of a long one, to keep failure messages short) or link target, so that
-// "left as it was" can be checked in one comparison.
-std::map<std::string, std::string> snapshot(const TestDir& dir)
-{
-    std::map<std::string, std::string> entries;
-    for (const auto& entry : fs::recursive_directory_iterator(dir.path())) {
-        const auto relative = fs::relative(entry.path(), dir.path()).string();
-        const struct stat st = statOf(entry.path().string());
-        std::string description = std::to_string(st.st_mode) + " " + std::to_string(st.st_mtim.tv_sec) + "."
-            + std::to_string(st.st_mtim.tv_nsec) + " ";
-        if (entry.is_symlink())
-            description += "-> " + fs::read_symlink(entry.path()).string();
-        else if (entry.is_regular_file()) {
-            const std::string content = contentOf(entry.path());
-            description += content.size() <= 64 ? content
-                                                : std::to_string(content.size()) + " bytes, digest "
-                                                      + std::to_string(std::hash<std::string>{}(content));
-        }
-        entries[relative] = description;
-    }
-    return entries;
-}
-
-std::string patterned(std::size_t size)
-{
-    std::string data(size, '\0');
-    for (std::size_t i = 0; i < size; ++i)
-        data[i] = static_cast<char>((i * 31 + i / 4096) % 251);
-    return data;
 }
 
 // The source's content, mode and last-write time are what the destination has now.
@@ -337,12 +263,12 @@ TEST(MoveFile, AFailedStepUndoesWhatWasDone)
         dir.file("big.bin", patterned(3 << 20));
         const auto before = snapshot(dir);
         int calls = 0;
-        std::uintmax_t partialSize = 0;
+        bool copyHadItsName = false;
         ScopedFaultHook hook([&](MoveStep step) {
+            if (step == MoveStep::CopyData)
+                copyHadItsName |= dir.exists("moved.bin");
             if (step != f.step || ++calls != f.failingCall)
                 return refusedByWay(f.way, step);
-            if (fs::exists(dir.path("moved.bin")))
-                partialSize = fs::file_size(dir.path("moved.bin"));
             return f.error;
         });
 
@@ -350,9 +276,7 @@ TEST(MoveFile, AFailedStepUndoesWhatWasDone)
 
         EXPECT_EQ(calls, f.failingCall);
         EXPECT_EQ(snapshot(dir), before);
-        if (f.step == MoveStep::CopyData) {
-            EXPECT_GT(partialSize, 0u) << "the fault must strike a copy already begun";
-        }
+        EXPECT_FALSE(copyHadItsName) << "a copy under way must not be taken for the file";
     }
 }
 
@@ -376,19 +300,27 @@ TEST(MoveFile, KeepsTheNewNameWhenTheOldOneVanishesAtTheLastStep)
     }
 }
 
-TEST(MoveFile, AFileWrittenToDuringTheCopyIsNotRemoved)
+// A program that opens the file for writing during the copy: it waits until the move
+// has given the file up, and then its write lands in the file, which stays.
+TEST(MoveFile, AFileOpenedForWritingDuringTheCopyIsNotRemoved)
 {
     TestDir dir;
     const std::string content = patterned(3 << 20);
     dir.file("growing.bin", content);
+    std::thread writer;
     int chunks = 0;
     ScopedFaultHook hook([&](MoveStep step) {
-        if (step == MoveStep::CopyData && ++chunks == 2)
-            std::ofstream(dir.path("growing.bin"), std::ios::binary | std::ios::app) << "more";
+        if (step == MoveStep::CopyData && ++chunks == 2) {
+            // A program that does not wait is told so at once; the one that waits
+            // writes as soon as it may.
+            EXPECT_EQ(open(dir.path("growing.bin").c_str(), O_WRONLY | O_NONBLOCK), -1);
+            writer = std::thread([&] { std::ofstream(dir.path("growing.bin"), std::ios::binary | std::ios::app) << "more"; });
+        }
         return refusedByWay(Way::CopyAcross, step);
     });
 
-    EXPECT_EQ(moveFileNoReplace(at(dir, "growing.bin"), at(dir, "moved.bin")), MoveResult::Other);
+    EXPECT_EQ(moveFileNoReplace(at(dir, "growing.bin"), at(dir, "moved.bin")), MoveResult::InUse);
+    writer.join();
 
     EXPECT_EQ(contentOf(dir.path("growing.bin")), content + "more");
     EXPECT_FALSE(dir.exists("moved.bin"));
@@ -446,6 +378,8 @@ TEST(SafeFileName, RefusesNamesThatAreNotOneComponent)
         {"\x83\x5C\\", false}, // ソ followed by a real "\"
         {"\\", false},
         {"tab\there", false},
+        {"*photo.jpg", false}, // a "*" would hide the file from the folder listing
+        {"a*b.jpg", false},
     };
     for (const auto& c : cases)
         EXPECT_EQ(platform::isSafeFileName(c.name), c.safe) << c.name;

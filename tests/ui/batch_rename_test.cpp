@@ -75,7 +75,7 @@ TEST_F(BatchRename, RefusedRowsLeaveEveryFileAsItWas)
 {
     TestDir dir;
     for (const char* name : {"keep.jpg", "new.jpg", "taken.jpg", "lost.jpg", "dots.jpg", "bs.jpg", "empty.jpg",
-                             "ok.jpg", "Photo.JPG"})
+                             "star.jpg", "ok.jpg", "Photo.JPG"})
         dir.file(name, name);
     dir.folder("x");
     const CString table = Sjis("表.jpg"); // its second byte is that of "\"
@@ -87,6 +87,7 @@ TEST_F(BatchRename, RefusedRowsLeaveEveryFileAsItWas)
         {{"", "dots.jpg", "", ".."}, true},              // no file name
         {{"", "bs.jpg", "", "x\\y.jpg"}, true},          // would go into the folder x
         {{"", "empty.jpg", "", ""}, true},
+        {{"", "star.jpg", "", "a*b.jpg"}, true},         // the folder listing would hide it
         {{"", "ok.jpg", "", table}, false},
         {{"", "Photo.JPG", "", "photo.jpg"}, false}, // only the letter case changes
     };
@@ -105,7 +106,8 @@ TEST_F(BatchRename, RefusedRowsLeaveEveryFileAsItWas)
     std::map<std::string, std::string> expected = {
         {"keep.jpg", "keep.jpg"},   {"new.jpg", "new.jpg"}, {"taken.jpg", "taken.jpg"},
         {"lost.jpg", "lost.jpg"},   {"dots.jpg", "dots.jpg"}, {"bs.jpg", "bs.jpg"},
-        {"empty.jpg", "empty.jpg"}, {"表.jpg", "ok.jpg"},     {"photo.jpg", "Photo.JPG"},
+        {"empty.jpg", "empty.jpg"}, {"star.jpg", "star.jpg"}, {"表.jpg", "ok.jpg"},
+        {"photo.jpg", "Photo.JPG"},
     };
     EXPECT_EQ(Files(dir.path()), expected);
 }

@@ -20,6 +20,8 @@ enum class MoveResult {
     NameTooLong,
     NoSpace,           // the disk or the user's quota is full
     NotRegularFile,    // only regular files can be copied to another disk
+    InUse,             // another program has the file open for writing, or changed or
+                       // replaced it while it was being copied
     InvalidName,       // a last path component that is empty, "." or ".."
     InvalidPath,       // a path that does not convert to a native name exactly
     Other,

@@ -1,20 +1,26 @@
 #pragma once
 
-// A seam through which tests make single steps of moveFileNoReplace fail, to reach
+// A seam through which tests make single steps of the no-replace moves fail, to reach
 // failures that a test run as root on one disk cannot cause for real: a refused
 // permission, a full disk, another file system, a file system that refuses the
-// no-replace flag or hard links, a write that breaks off in the middle of a copy.
+// no-replace flag, hard links or unnamed files, a write that breaks off in the middle
+// of a copy, a call interrupted by a signal. Tests also use it to act at an exact
+// moment of a move, or to end the process there.
 
 #include <functional>
 
 namespace platform::testing {
 
 enum class MoveStep {
-    Rename,       // each no-replace rename
+    Rename,       // each no-replace rename of a file within its file system
     Link,         // each hard link of the link-and-unlink way
     RemoveSource, // removing the old name once the new one is in place
     CopyData,     // each chunk of data copied to another file system
-    SyncCopy,     // flushing the finished copy to its disk
+    SyncCopy,     // each flush of finished copies (their data, then their names) to their disk
+    OpenFile,     // each open of a source to copy, or of its copy
+    CloseFile,    // each close of a copy
+    UnnamedCopy,  // creating a copy that has no name yet
+    NameCopy,     // giving a finished copy its final name
 };
 
 // While a hook is set, the move asks it before each step; a nonzero answer makes the

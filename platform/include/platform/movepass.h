@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
 namespace platform {
 
@@ -26,13 +27,23 @@ public:
         virtual void bytesCopied(std::uint64_t total) { (void)total; }
     };
 
+    // How much copying may wait for its flush at most: a crash loses at most this
+    // much copying (never a file), and this many files hold two descriptors each.
+    // Where the process may open fewer descriptors, fewer files make a batch.
+    struct Limits {
+        std::size_t files = 4096;
+        std::uint64_t bytes = std::uint64_t{256} << 20;
+    };
+
     explicit MovePass(Observer& observer);
+    MovePass(Observer& observer, Limits limits);
     MovePass(const MovePass&) = delete;
     MovePass& operator=(const MovePass&) = delete;
     // Flushes what is still pending.
     ~MovePass();
 
     // Moves from to to without ever replacing a file (as moveFileNoReplace does).
+    // A move whose source or destination is that of a pending move flushes first.
     void move(std::size_t tag, const CString& from, const CString& to);
 
     // Finishes every pending move and reports it. A caller that is about to use a
@@ -44,7 +55,12 @@ public:
     bool hasPending() const;
 
 private:
+    struct Batch;
+
     Observer& m_observer;
+    Limits m_limits;
+    std::unique_ptr<Batch> m_batch;
+    std::uint64_t m_bytesCopied = 0;
 };
 
 } // namespace platform
