@@ -86,7 +86,8 @@ int SequenceNumbering::next(std::string_view currentPath)
 int ConvertRow(const CNameAnalyzer& analyzer, const ElementOrder& order, const ConvertSettings& settings,
                std::string_view currentPath, std::string_view currentName, int seqNumber, ConvertedRow& row)
 {
-    NameRecord in{};
+    NameRecord& in = row.parsed;
+    ClearTexts(in);
     bool fits = CopyField(in.name, currentName);
     fits &= CopyField(in.path, currentPath);
     // The specified delimiter string is by definition the first bytes of its text
@@ -98,7 +99,7 @@ int ConvertRow(const CNameAnalyzer& analyzer, const ElementOrder& order, const C
         return 0;
     fits &= parsed == 1;
 
-    row.out = NameRecord{};
+    ClearTexts(row.out);
     fits &= ConvertRecord(row.out, in, order, settings) == 1;
     row.out.seqNumber = seqNumber;
     fits &= ComposeName(row.out, order.entries()) == 1;

@@ -1,6 +1,7 @@
 #include "engine/ElementOrder.h"
 
 #include <cstring>
+#include <string_view>
 
 namespace {
 
@@ -12,6 +13,18 @@ void MarkDropped(char* slot)
 {
     slot[0] = kDropped;
     slot[1] = '\0';
+}
+
+// Copies the text of a field with its terminator into a field of the same width.
+// Every reader stops at the terminator, so the bytes behind it need not be copied:
+// a whole-field copy of the elements and the path is most of the cost of an
+// application, which the converted list makes once per row.
+template <std::size_t N>
+void CopyText(char (&to)[N], const char (&from)[N])
+{
+    const std::string_view text = FieldText(from);
+    std::memcpy(to, text.data(), text.size());
+    to[text.size()] = '\0';
 }
 
 } // namespace
@@ -59,12 +72,15 @@ void ElementOrder::Load(const NameRecord& rec)
 const CUIntArray& ElementOrder::Apply(NameRecord& out, const NameRecord& parsed) const
 {
     out.seqFormat = m_seqPosition;
-    std::memcpy(out.elements, parsed.elements, sizeof out.elements);
-    std::memcpy(out.delims, parsed.delims, sizeof out.delims);
     for (int i = 0; i < kElementCount; ++i) {
         if (m_work.elements[i][0] == kDropped)
             out.elements[i][0] = '\0';
+        else
+            CopyText(out.elements[i], parsed.elements[i]);
     }
+    // The delimiter slots, the extension and the mark are a few bytes each: whole
+    // copies of them cost less than finding their ends.
+    std::memcpy(out.delims, parsed.delims, sizeof out.delims);
     for (int i = 0; i < kDelimiterCount; ++i) {
         const char* marker = m_work.delims[i];
         if (marker[0] == kDropped)
@@ -72,7 +88,7 @@ const CUIntArray& ElementOrder::Apply(NameRecord& out, const NameRecord& parsed)
         else if (marker[0] == kSetText)
             std::memcpy(out.delims[i], marker + 1, sizeof out.delims[i] - 1);
     }
-    std::memcpy(out.path, parsed.path, sizeof out.path);
+    CopyText(out.path, parsed.path);
     std::memcpy(out.ext, parsed.ext, sizeof out.ext);
     std::memcpy(out.markText, parsed.markText, sizeof out.markText);
     return m_entries;

@@ -35,6 +35,7 @@ private:
 // One row of the converted list.
 struct ConvertedRow {
     NameRecord out{};
+    NameRecord parsed{}; // the parse of the current name, kept so that a pass reuses its room
     CString outputPath; // column 2
     bool fits = true;   // false: a text did not fit; the row must keep its current name
 };

@@ -33,6 +33,21 @@ inline constexpr std::uint32_t kSeqBehindBit = 0x80000000u;
 inline bool SeqBehind(const NameRecord& rec) { return (std::uint32_t(rec.seqFormat) & kSeqBehindBit) != 0; }
 inline int SeqDigits(const NameRecord& rec) { return int(std::uint32_t(rec.seqFormat) & ~kSeqBehindBit); }
 
+// Empties every text of a record and clears its numbers. Only the first byte of each
+// field is written: every reader stops at the terminator, so a record reused row after
+// row reads exactly as a fresh one, without its 1,400 bytes being zeroed (and, for an
+// assignment of a fresh record, copied) once more for every row of the list.
+inline void ClearTexts(NameRecord& rec)
+{
+    rec.name[0] = rec.path[0] = rec.markText[0] = rec.ext[0] = rec.prefix[0] = '\0';
+    for (auto& element : rec.elements)
+        element[0] = '\0';
+    for (auto& delimiter : rec.delims)
+        delimiter[0] = '\0';
+    rec.seqFormat = 0;
+    rec.seqNumber = 0;
+}
+
 // Results the engine's operations give besides their specified ones: a text that did
 // not fit its field. The field then holds the longest whole-character prefix that
 // fits, and the row must not be renamed to what was composed from it.
