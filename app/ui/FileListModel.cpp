@@ -116,7 +116,10 @@ Qt::ItemFlags FileListModel::flags(const QModelIndex& index) const
 void FileListModel::Clear()
 {
     beginResetModel();
-    m_rows.clear();
+    // The room goes too, not only the rows: a refill clears the list before the walk
+    // builds the new one, and the old capacity kept through it would raise the peak
+    // by the size of the whole list.
+    std::vector<Row>().swap(m_rows);
     endResetModel();
 }
 
