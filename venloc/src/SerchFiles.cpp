@@ -1,13 +1,8 @@
 #include "venloc/SerchFiles.h"
 
-#include "ExtensionList.h"
-#include "ListEncoding.h"
-
-#include "platform/cp932.h"
-#include "platform/filesystem.h"
+#include "FolderWalk.h"
 
 #include <algorithm>
-#include <vector>
 
 namespace {
 
@@ -62,47 +57,11 @@ void CSerchFiles::mFc_MakeFileList(CString folder, CString exts, const char* sub
         folder += '\\';
         folder += subfolder;
     }
-
-    // The platform hands the entries back ordered by their names, and of names that
-    // read alike only the one a path built from that name reaches.
-    std::vector<platform::DirEntry> entries;
-    std::vector<platform::LeftOutEntry> leftOut;
-    if (!platform::listDirectory(folder, entries, &leftOut))
-        return;
-
-    const ExtensionList extensions(exts);
-    // A file left out counts when it would have been listed; one whose extension
-    // cannot be read either, only when every file is.
-    for (const platform::LeftOutEntry& entry : leftOut) {
-        m_nNumOfLeftOut += entry.isDirectory
-            || (entry.extension ? extensions.admitsExtension(*entry.extension) : extensions.admitsEverything());
-    }
-    for (const platform::DirEntry& entry : entries) {
-        // A leading "*" is what marks a folder line, so such a name cannot be listed
-        // without being misread; like every other name the list cannot hold, it is
-        // left out and counted.
-        if (entry.name.front() == kFolderMark) {
-            m_nNumOfLeftOut += entry.isDirectory || extensions.admits(entry.name);
-            continue;
-        }
-        if (entry.isDirectory) {
-            ++m_nNumOfDir;
-            m_aListFiles.push_back(listLine(m_nDepth, entry.name, true));
-            ++m_nDepth;
-            // A link to a folder is listed but never entered: followed, it could lead
-            // back up the tree and list the same files again, or forever.
-            if (m_nDepth <= depthLimit && !entry.isSymlink)
-                mFc_MakeFileList(folder, exts, entry.name.c_str(), depthLimit);
-            --m_nDepth;
-        } else if (cp932::find(entry.name, kFolderMark) != cp932::npos) {
-            // Inside a parsed file name "*" stands for the specified delimiter string,
-            // so a file whose own name holds one would be renamed to a name it never
-            // had. Such a name cannot be held faithfully and is left out too.
-            m_nNumOfLeftOut += extensions.admits(entry.name);
-            continue;
-        } else if (extensions.admits(entry.name)) {
-            m_aListFiles.push_back(listLine(m_nDepth, entry.name, false));
-            ++m_nNumOfFile;
-        }
-    }
+    // The folders are read in parallel; the list comes out in the one order of a
+    // depth-first walk all the same.
+    const venloc::WalkCounts counts =
+        venloc::WalkTree(folder, exts.c_str(), m_nDepth, depthLimit, venloc::Threads::All, m_aListFiles);
+    m_nNumOfDir += counts.folders;
+    m_nNumOfFile += counts.files;
+    m_nNumOfLeftOut += counts.leftOut;
 }

@@ -1,0 +1,70 @@
+#pragma once
+
+// The walk behind CSerchFiles: each folder is read and filtered on its own, the
+// folders of a tree in parallel, and the list is then assembled in the walker's one
+// order (depth first, each folder's entries in CP932 byte order), whatever order the
+// folders were read in.
+
+#include "ExtensionList.h"
+
+#include "platform/types.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace venloc {
+
+// What the list holds of one folder: its admitted entries in list order, their
+// names packed into one text (a list of a million names so costs a few bytes of
+// bookkeeping per entry while the tree is read), and the part of each subfolder
+// the walk enters.
+struct FolderPart {
+    struct Entry {
+        std::uint32_t end : 30; // where the name ends in names
+        std::uint32_t isFolder : 1;
+        std::uint32_t isLink : 1; // a link to a folder: listed, never entered
+    };
+    struct Subfolder {
+        std::size_t entry; // the index of its folder line in entries
+        std::unique_ptr<FolderPart> part;
+    };
+
+    CString names;
+    std::vector<Entry> entries;
+    std::vector<Subfolder> subfolders;
+    std::size_t folders = 0; // folder lines in entries
+    std::size_t leftOut = 0; // entries left out that would have been listed
+    unsigned level = 0;      // the level of its entries' lines
+    // Assembly: the lines of this folder and everything below it, and where they begin.
+    std::size_t treeLines = 0;
+    std::size_t firstLine = 0;
+
+    std::string_view name(std::size_t i) const
+    {
+        const std::size_t begin = i == 0 ? 0 : entries[i - 1].end;
+        return std::string_view(names).substr(begin, entries[i].end - begin);
+    }
+};
+
+// Reads one folder: its entries in CP932 byte order, without (but counting) the
+// names the list cannot hold faithfully, folders always and files when the extension
+// list admits them. An unreadable folder gives an empty part.
+void ReadFolder(const CString& folder, const ExtensionList& extensions, FolderPart& part);
+
+enum class Threads { One, All };
+
+struct WalkCounts {
+    std::uint32_t folders = 0;
+    std::uint32_t files = 0;
+    std::uint32_t leftOut = 0;
+};
+
+// Appends the list of the tree below root to list: root's own entries at level
+// first, every subfolder entered (but no link) while its entries' level stays at or
+// below depthLimit. With Threads::One every folder is read in turn on the calling
+// thread; the list is the same either way.
+WalkCounts WalkTree(const CString& root, const char* extensions, unsigned level, unsigned depthLimit,
+                    Threads threads, CStringArray& list);
+
+} // namespace venloc
