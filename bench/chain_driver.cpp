@@ -5,43 +5,19 @@
 // line of key=value pairs:
 //   chain_driver <folder> <extension list>
 
-#include "FyloraDlg.h"
-#include "OrderDlg.h"
+#include "DialogDriver.h"
 #include "RefreshTimers.h"
 #include "StageEvent.h"
 
-#include <QAbstractButton>
 #include <QApplication>
-#include <QLineEdit>
 #include <QListWidget>
 
-#include <chrono>
 #include <cstdio>
-#include <fstream>
 #include <map>
-#include <string>
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-// A field of /proc/self/status in KiB (VmRSS: resident now, VmHWM: its peak).
-long StatusKiB(const std::string& field)
-{
-    std::ifstream status("/proc/self/status");
-    for (std::string line; std::getline(status, line);) {
-        if (line.compare(0, field.size() + 1, field + ":") == 0)
-            return std::stol(line.substr(field.size() + 1));
-    }
-    return -1;
-}
-
-// Sets the peak back to what is resident now, so that the peak read later is the
-// peak of the chain alone.
-void ResetPeak()
-{
-    std::ofstream("/proc/self/clear_refs") << "5";
-}
+using namespace bench;
 
 // Notes when each stage begins, and the peak so far; the next stage's beginning (or
 // the end of the chain) ends it.
@@ -62,23 +38,6 @@ protected:
     }
 };
 
-double Ms(Clock::duration d)
-{
-    return std::chrono::duration<double, std::milli>(d).count();
-}
-
-template <class Widget>
-Widget* Control(CFyloraDlg& dialog, const char* name)
-{
-    return dialog.findChild<Widget*>(QString::fromLatin1(name));
-}
-
-void Settle()
-{
-    for (int round = 0; round < 20; ++round)
-        QApplication::processEvents();
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -94,18 +53,7 @@ int main(int argc, char** argv)
 
     CFyloraDlg dialog;
     dialog.show();
-    // Numbering restarting per folder, the subfolder prefix, the specified delimiter
-    // string "_" replaced by "-" and a set text for delimiter 3, as the name engine
-    // benchmark converts its rows.
-    Control<QAbstractButton>(dialog, "IDC_USE_SEQ")->click();
-    Control<QLineEdit>(dialog, "IDC_DIGITS")->setText(QStringLiteral("4"));
-    Control<QAbstractButton>(dialog, "IDC_USE_PREFIX")->click();
-    Control<QAbstractButton>(dialog, "IDC_PREFIX_SUBDIR")->click();
-    Control<QLineEdit>(dialog, "IDC_MARK_DELIM")->setText(QStringLiteral("_"));
-    Control<QAbstractButton>(dialog, "IDC_REPLACE_MARK")->click();
-    Control<QLineEdit>(dialog, "IDC_REPLACE_TEXT")->setText(QStringLiteral("-"));
-    dialog.findChild<COrderDlg*>()->order().SetDelimiterText(3, "+");
-    Control<QLineEdit>(dialog, "IDC_EXTENSIONS")->setText(QString::fromLocal8Bit(argv[2]));
+    SetBenchRules(dialog, argv[2]);
     Settle();
 
     auto* log = Control<QListWidget>(dialog, "IDC_LOG");
