@@ -55,10 +55,12 @@ TEST(ParallelWalk, ListsExactlyWhatTheWalkOnOneThreadLists)
         EXPECT_EQ(parallel, serial) << "depth " << depth;
         EXPECT_EQ(parallelCounts.folders, serialCounts.folders);
         EXPECT_EQ(parallelCounts.files, serialCounts.files);
+        EXPECT_EQ(parallelCounts.leftOut, serialCounts.leftOut);
 
         const WalkResult host = walk(dir.path(), "jpg JPG jpeg", depth);
         EXPECT_EQ(host.lines, std::vector<std::string>(serial.begin(), serial.end()));
         EXPECT_EQ(host.folders, serialCounts.folders);
+        EXPECT_EQ(host.leftOut, serialCounts.leftOut);
     }
     // The tree is large enough for the order to matter: 259 folders, 388 files. Depth
     // first, each folder in CP932 byte order: digits, then upper case, so the root's
@@ -67,6 +69,8 @@ TEST(ParallelWalk, ListsExactlyWhatTheWalkOnOneThreadLists)
     const CStringArray list = WalkTree(dir.path(), 32, venloc::Threads::All, counts);
     EXPECT_EQ(counts.folders, 259u);
     EXPECT_EQ(counts.files, 388u);
+    // Per folder with files "mid*star.jpg" and the name with no CP932 form, and "*hidden".
+    EXPECT_EQ(counts.leftOut, 43u * 2 + 1);
     ASSERT_GT(list.size(), 3u);
     EXPECT_EQ(list[0], "2006-05-03_\x97\xB7\x8Ds_1.jpeg");
     EXPECT_EQ(list[1], "IMG_0001.jpg");
