@@ -449,7 +449,7 @@ void CFyloraDlg::UpdateCurrentFileList()
 
     auto* walker = new CSerchFiles(settings.targetDir.c_str(), settings.extensions.c_str(),
                                    settings.noSubdirs ? kNoSubfolderDepth : kSubfolderDepth);
-    const CStringArray& list = *walker->gFc_GetListFiles();
+    CStringArray& list = *walker->gFc_GetListFiles();
 
     // The folder stack is kept as the current path it spells ("\Sub\Deep") and the
     // length that path had below each level, so that a file's path costs one copy.
@@ -457,7 +457,7 @@ void CFyloraDlg::UpdateCurrentFileList()
     std::vector<std::size_t> levelEnds;
     std::vector<FileListModel::Row> rows;
     rows.reserve(walker->gFc_GetNumOfFile());
-    for (const CString& entry : list) {
+    for (CString& entry : list) {
         const std::size_t level = std::min(entry.find_first_not_of('\t'), entry.size());
         // The walker's encoding never goes deeper than one level below the folder
         // line before; the bound only guards a list that breaks that rule.
@@ -471,7 +471,11 @@ void CFyloraDlg::UpdateCurrentFileList()
             folderPath += name.substr(1);
             levelEnds.push_back(folderPath.size());
         } else {
-            rows.push_back({folderPath, CString(name), CString(), CString()});
+            // The walker's line becomes the row's name: the list is read only once, and
+            // taking its text over costs neither a copy nor an allocation per file.
+            CString own = std::move(entry);
+            own.erase(0, level);
+            rows.push_back({folderPath, std::move(own), CString(), CString()});
         }
     }
     const int count = int(rows.size());
