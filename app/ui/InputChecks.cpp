@@ -10,8 +10,6 @@ constexpr std::string_view kForbidden = "\\*:?/<>|";
 
 constexpr std::size_t kMaxDelimiterBytes = 3;
 constexpr std::size_t kDigitsBytesRead = 7;
-constexpr int kMinDigits = 1;
-constexpr int kMaxDigits = 10;
 
 // A first byte in 0x80-0x9F or 0xE0-0xFF starts a full-width character; the
 // half-width katakana 0xA1-0xDF stand alone.

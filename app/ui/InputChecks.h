@@ -5,6 +5,8 @@
 // the dialog shows the message and corrects its field.
 
 #include "MessageBox.h"
+
+#include "engine/ConvertSettings.h"
 #include "platform/types.h"
 
 #include <optional>
@@ -14,9 +16,6 @@ struct Refusal {
     CString message; // CP932
     MessageIcon icon = MessageIcon::Default;
 };
-
-// The standard delimiters the dialog starts with and returns to after a refusal.
-inline constexpr std::string_view kDefaultStdDelims = "_ -.~()@#";
 
 // Whether text holds a character that file names forbid: \ * : ? / < > |. The search
 // steps over double-byte characters as units, so a trail byte equal to "\" or "|" is
@@ -43,5 +42,5 @@ std::optional<Refusal> CheckReplaceText(std::string_view text);
 int LeadingNumber(std::string_view text);
 
 // The digit count the digits box must show instead of value, when value lies outside
-// 1 to 10.
+// kMinDigits to kMaxDigits.
 std::optional<int> ClampDigits(int value);

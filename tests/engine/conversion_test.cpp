@@ -84,9 +84,12 @@ INSTANTIATE_TEST_SUITE_P(Formats, ConvertRecordSeqFormat, testing::Values(
     SeqFormatCase{"off_behind", false, 3, true, kBehind},
     SeqFormatCase{"front", true, 3, false, 3},
     SeqFormatCase{"behind", true, 3, true, kBehind | 3},
-    SeqFormatCase{"too_few_digits", true, 0, false, 1},
-    SeqFormatCase{"negative_digits_keep_the_position", true, -5, true, kBehind | 1},
-    SeqFormatCase{"too_many_digits", true, 99, false, 10}),
+    // The digits box starts empty, which reads as 0: no number until a count is typed.
+    SeqFormatCase{"empty_digits_box", true, 0, false, 0},
+    SeqFormatCase{"empty_digits_box_behind", true, 0, true, kBehind},
+    SeqFormatCase{"negative_digits_keep_the_position", true, -5, true, kBehind},
+    // Only the box corrects its text into 1 to 10; the conversion takes what it reads.
+    SeqFormatCase{"beyond_the_box_range", true, 25, false, 25}),
     CaseLabel());
 
 TEST(ConvertRecord, ReplacementTextTakesTheMarksPlace)

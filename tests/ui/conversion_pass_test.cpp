@@ -5,6 +5,8 @@
 
 #include "MainDlgFixture.h"
 
+#include "StructView.h"
+
 #include "TestDir.h"
 
 #include <QApplication>
@@ -66,6 +68,23 @@ INSTANTIATE_TEST_SUITE_P(
                     NumberingCase{"other folder", "IDC_OUT_OTHER", "out",
                                   {"1 a.jpg", "2 b.jpg", "3 c.jpg", "4 d.jpg", "5 e.jpg"},
                                   {"out", "out", "out", "out", "out"}}));
+
+// The digits box starts empty and only its own edits are corrected, so ticking the
+// numbering alone adds no number anywhere until a digit count is typed.
+TEST_F(MainDlgTest, NumberingWaitsForADigitCount)
+{
+    SelectFile("a.jpg");
+    Button("IDC_USE_SEQ")->click();
+    TakeStages();
+    EXPECT_TRUE(Edit("IDC_DIGITS")->text().isEmpty());
+    EXPECT_EQ(SeqDigits(Control<CStructView>("IDC_RESULT_PREVIEW")->GetRecord()), 0);
+    EXPECT_EQ(Column(FileListModel::ConvertedName), std::vector<CString>{"a.jpg"});
+
+    Edit("IDC_DIGITS")->setText(QStringLiteral("2"));
+    TakeStages();
+    EXPECT_EQ(SeqDigits(Control<CStructView>("IDC_RESULT_PREVIEW")->GetRecord()), 2);
+    EXPECT_EQ(Column(FileListModel::ConvertedName), std::vector<CString>{"01 a.jpg"});
+}
 
 TEST_F(MainDlgTest, PrefixesComeFromTheFoldersOrTheText)
 {

@@ -72,6 +72,7 @@ TEST_P(OrderEditing, ConvertedListFollowsTheEditorWhenSpecified)
 {
     SelectFile("a_b.jpg");
     Button("IDC_USE_SEQ")->click();
+    Edit("IDC_DIGITS")->setText(QStringLiteral("1"));
     TakeStages();
     ASSERT_EQ(Column(FileListModel::ConvertedName), std::vector<CString>{"1 a_b.jpg"});
 
@@ -151,6 +152,7 @@ TEST_F(MainDlgTest, ResetClearsTheOrderAtOnceAndKeepsTheNumberPosition)
 {
     SelectFile("a_b.jpg");
     Button("IDC_USE_SEQ")->click();
+    Edit("IDC_DIGITS")->setText(QStringLiteral("1"));
     EditOrder(
         *this,
         [](const OpenEditor& e) {

@@ -3,15 +3,11 @@
 #include "engine/ComposeName.h"
 #include "platform/cp932.h"
 
-#include <algorithm>
 #include <charconv>
 #include <cstring>
 #include <iterator>
 
 namespace {
-
-constexpr int kMinDigits = 1;
-constexpr int kMaxDigits = 10;
 
 // name.csv is read by other programs, which expect CR LF on every platform.
 constexpr char kLineEnd[] = "\r\n";
@@ -59,8 +55,12 @@ int ConvertRecord(NameRecord& out, const NameRecord& parsed, const ElementOrder&
     order.Apply(out, parsed);
     // Apply leaves the raw position (0, +1 or -1); only its sign survives, as bit 31.
     std::uint32_t format = std::uint32_t(out.seqFormat) & kSeqBehindBit;
-    if (settings.useSeq)
-        format |= std::uint32_t(std::clamp(settings.digits, kMinDigits, kMaxDigits));
+    // The digit count is taken as the digits box holds it: the box corrects its own
+    // text into range, but starts empty, and an empty box (0) means no number. A
+    // negative count, which no box can hold, would reach into the position bit, so
+    // it too means no number.
+    if (settings.useSeq && settings.digits > 0)
+        format |= std::uint32_t(settings.digits);
     out.seqFormat = std::int32_t(format);
 
     bool fits = true;

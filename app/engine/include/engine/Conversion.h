@@ -13,7 +13,7 @@
 // Builds the output record of one row from its parse, without name and number:
 // the element order's pieces, the sequence format, the prefix and the replacement
 // text. 1, or kTextCut when the prefix or the replacement text did not fit its field.
-// The digit count is brought into the range the dialog admits (1 to 10).
+// The digit count is taken as given; 0 (the empty digits box) composes no number.
 int ConvertRecord(NameRecord& out, const NameRecord& parsed, const ElementOrder& order,
                   const ConvertSettings& settings);
 

@@ -2,6 +2,17 @@
 
 #include "platform/types.h"
 
+#include <string_view>
+
+// The standard delimiters the dialog starts with and returns to after a refusal.
+inline constexpr std::string_view kDefaultStdDelims = "_ -.~()@#";
+
+// The digit counts the digits box admits. Only the box corrects its text into this
+// range; the box starts empty, which reads as 0, and a conversion given 0 composes
+// no sequence number.
+inline constexpr int kMinDigits = 1;
+inline constexpr int kMaxDigits = 10;
+
 enum class PrefixMode { None = -1, AllDirs = 0, SubDir = 1, Custom = 2 };
 enum class OutMode { None = -1, Same = 0, Other = 1 };
 
@@ -11,7 +22,7 @@ struct ConvertSettings {
     CString targetDir;
     CString extensions;
     bool noSubdirs = false;
-    CString stdDelims = "_ -.~()@#";
+    CString stdDelims{kDefaultStdDelims};
     CString markDelim;
     bool useSeq = false;
     int digits = 0;
