@@ -532,8 +532,12 @@ int CFyloraDlg::OnRefreshResultList(std::FILE* file)
     // allocates nothing per row once the list's own texts have their room.
     ConvertedRow converted;
     CString line;
-    // Converted once: a list full of names that are too long writes this line per row.
-    const CString tooLong = Cp932("ﾌｧｲﾙ名が長すぎるため変換しません。 (%s)");
+    // Converted once: a list full of names that are too long writes such a line per
+    // row. Each says which text is too long, so that a name far below the name limit
+    // is not reported as a long name when one of its elements exceeds its field.
+    const CString nameTooLong = Cp932("ﾌｧｲﾙ名が長すぎるため変換しません。 (%s)");
+    const CString elementTooLong = Cp932("ﾌｧｲﾙ名の要素が長すぎるため変換しません。 (%s)");
+    const CString extensionTooLong = Cp932("ﾌｧｲﾙ名の拡張子が長すぎるため変換しません。 (%s)");
 
     int row = 0;
     for (; row < m_fileList->rowCount(); ++row) {
@@ -546,7 +550,7 @@ int CFyloraDlg::OnRefreshResultList(std::FILE* file)
             m_fileList->OutputColumnsChanged(row);
             return -1;
         }
-        if (converted.fits) {
+        if (converted.fits()) {
             m_fileList->SetOutputColumns(row, converted.outputPath, FieldText(converted.out.name));
         } else {
             // A name composed from a cut text is not the name the rules give. The row
@@ -554,6 +558,9 @@ int CFyloraDlg::OnRefreshResultList(std::FILE* file)
             // no file is renamed to a name the user never asked for.
             converted.outputPath = path;
             m_fileList->SetOutputColumns(row, path, name);
+            const CString& tooLong = converted.cut == CutText::Element     ? elementTooLong
+                                     : converted.cut == CutText::Extension ? extensionTooLong
+                                                                           : nameTooLong;
             AddStatusLine(FormatText(tooLong, (path.empty() ? name : path + '\\' + name).c_str()));
         }
         if (file) {

@@ -152,20 +152,21 @@ struct RowWidthCase : LabelledCase {
     std::string path;
     std::string name;
     std::function<void(ConvertSettings&)> settings;
-    int result;
+    CutText cut;
 };
 
 class ConvertRowWidths : public testing::TestWithParam<RowWidthCase> {};
 
-TEST_P(ConvertRowWidths, ReportsEveryTextThatDoesNotFit)
+TEST_P(ConvertRowWidths, ReportsWhichTextDoesNotFit)
 {
     const auto& c = GetParam();
     ConvertSettings settings;
     c.settings(settings);
     ConvertedRow row;
-    EXPECT_EQ(ConvertRow(DefaultAnalyzer(), ElementOrder(), settings, c.path, c.name, 1, row), c.result);
-    EXPECT_EQ(row.fits, c.result == 1);
-    if (c.result == 1) {
+    EXPECT_EQ(ConvertRow(DefaultAnalyzer(), ElementOrder(), settings, c.path, c.name, 1, row),
+              c.cut == CutText::None ? 1 : kTextCut);
+    EXPECT_EQ(row.cut, c.cut);
+    if (c.cut == CutText::None) {
         EXPECT_EQ(FieldText(row.out.name), CString(FieldText(row.out.prefix)) + c.name);
     }
 }
@@ -190,23 +191,29 @@ auto CustomPrefix(std::size_t length)
 }
 
 INSTANTIATE_TEST_SUITE_P(Widths, ConvertRowWidths, testing::Values(
-    RowWidthCase{"name_259", "", LongName(259), kDefaults, 1},
-    RowWidthCase{"name_260", "", LongName(260), kDefaults, kTextCut},
-    RowWidthCase{"name_double_byte_across_end", "", LongName(258) + kDa, kDefaults, kTextCut},
-    RowWidthCase{"path_259", std::string(259, 'd'), "a.txt", kDefaults, 1},
-    RowWidthCase{"path_260", std::string(260, 'd'), "a.txt", kDefaults, kTextCut},
-    RowWidthCase{"path_double_byte_across_end", std::string(258, 'd') + kSo, "a.txt", kDefaults, kTextCut},
-    RowWidthCase{"extension_8", "", "a.markdown", kDefaults, kTextCut},
-    RowWidthCase{"element_64", "", std::string(64, 'e') + ".txt", kDefaults, kTextCut},
-    RowWidthCase{"out_dir_259", "", "a.txt", OutDir(std::string(259, 'o')), 1},
-    RowWidthCase{"out_dir_260", "", "a.txt", OutDir(std::string(260, 'o')), kTextCut},
+    RowWidthCase{"name_259", "", LongName(259), kDefaults, CutText::None},
+    RowWidthCase{"name_260", "", LongName(260), kDefaults, CutText::Name},
+    RowWidthCase{"name_double_byte_across_end", "", LongName(258) + kDa, kDefaults, CutText::Name},
+    RowWidthCase{"path_259", std::string(259, 'd'), "a.txt", kDefaults, CutText::None},
+    RowWidthCase{"path_260", std::string(260, 'd'), "a.txt", kDefaults, CutText::Name},
+    RowWidthCase{"path_double_byte_across_end", std::string(258, 'd') + kSo, "a.txt", kDefaults, CutText::Name},
+    RowWidthCase{"extension_8", "", "a.markdown", kDefaults, CutText::Extension},
+    RowWidthCase{"element_64", "", std::string(64, 'e') + ".txt", kDefaults, CutText::Element},
+    // 80 bytes without a delimiter: one element, far below the name limit.
+    RowWidthCase{"japanese_name_in_one_element", "",
+                 Sjis("京都旅行二日目の朝に清水寺の舞台から見た紅葉と市街地と遠くの山並みの眺め写真.jpg"), kDefaults,
+                 CutText::Element},
+    RowWidthCase{"name_before_its_element", "", std::string(300, 'e'), kDefaults, CutText::Name},
+    RowWidthCase{"out_dir_259", "", "a.txt", OutDir(std::string(259, 'o')), CutText::None},
+    RowWidthCase{"out_dir_260", "", "a.txt", OutDir(std::string(260, 'o')), CutText::Name},
     RowWidthCase{"unused_out_dir_260", "", "a.txt",
-                 [](ConvertSettings& s) { s.outMode = OutMode::Same; s.outDir = std::string(260, 'o'); }, 1},
-    RowWidthCase{"prefix_260", "", "a", CustomPrefix(260), kTextCut},
-    RowWidthCase{"composed_259", "", "a_b", CustomPrefix(256), 1},
-    RowWidthCase{"composed_260", "", "a_bc", CustomPrefix(256), kTextCut},
+                 [](ConvertSettings& s) { s.outMode = OutMode::Same; s.outDir = std::string(260, 'o'); },
+                 CutText::None},
+    RowWidthCase{"prefix_260", "", "a", CustomPrefix(260), CutText::Name},
+    RowWidthCase{"composed_259", "", "a_b", CustomPrefix(256), CutText::None},
+    RowWidthCase{"composed_260", "", "a_bc", CustomPrefix(256), CutText::Name},
     RowWidthCase{"replacement_8", "", "a.txt",
-                 [](ConvertSettings& s) { s.replaceMark = true; s.replaceText = "12345678"; }, kTextCut}),
+                 [](ConvertSettings& s) { s.replaceMark = true; s.replaceText = "12345678"; }, CutText::Name}),
     CaseLabel());
 
 TEST(ConvertRow, EmptyNameStopsTheRow)

@@ -139,9 +139,15 @@ TEST_F(MainDlgTest, SpecifiedDelimiterStringIsReplacedWhereItStood)
 
 TEST_F(MainDlgTest, RowThatWouldNotFitKeepsItsNameAndIsReported)
 {
-    // An element holds at most 63 bytes, so this name cannot be converted whole.
-    const CString longName = CString(70, 'a') + ".jpg";
-    PutRows(*this, {{"\\Sub", longName, "", ""}, {"\\Sub", "ok.jpg", "", ""}});
+    // An element holds at most 63 bytes, an extension 7 and a name 259, so none of
+    // these names can be converted whole; each line says which text is too long.
+    const CString longElement = Sjis("京都旅行二日目の朝に清水寺の舞台から見た紅葉と市街地と遠くの山並みの眺め写真.jpg");
+    const CString longExtension = "a.markdown";
+    const CString longName = CString(300, 'n');
+    PutRows(*this, {{"\\Sub", longElement, "", ""},
+                    {"", longExtension, "", ""},
+                    {"", longName, "", ""},
+                    {"\\Sub", "ok.jpg", "", ""}});
     Button("IDC_USE_PREFIX")->click();
     Button("IDC_PREFIX_CUSTOM")->click();
     Edit("IDC_PREFIX_TEXT")->setText(QStringLiteral("P"));
@@ -152,14 +158,17 @@ TEST_F(MainDlgTest, RowThatWouldNotFitKeepsItsNameAndIsReported)
 
     const std::string lines = ResultListWithFile();
 
-    EXPECT_EQ(Column(FileListModel::ConvertedName), (std::vector<CString>{longName, "Pok.jpg"}));
-    EXPECT_EQ(Column(FileListModel::OutputPath), (std::vector<CString>{"\\Sub", "out"}));
+    EXPECT_EQ(Column(FileListModel::ConvertedName),
+              (std::vector<CString>{longElement, longExtension, longName, "Pok.jpg"}));
+    EXPECT_EQ(Column(FileListModel::OutputPath), (std::vector<CString>{"\\Sub", "", "", "out"}));
     EXPECT_EQ(LogFrom(linesBefore),
-              (std::vector<CString>{Sjis("ﾌｧｲﾙ名が長すぎるため変換しません。 (\\Sub\\" + longName + ")"),
+              (std::vector<CString>{Sjis("ﾌｧｲﾙ名の要素が長すぎるため変換しません。 (\\Sub\\") + longElement + ")",
+                                    Sjis("ﾌｧｲﾙ名の拡張子が長すぎるため変換しません。 (a.markdown)"),
+                                    Sjis("ﾌｧｲﾙ名が長すぎるため変換しません。 (") + longName + ")",
                                     Sjis("変換後のﾌｧｲﾙ名一覧を更新しました。")}));
     // Its line still stands for the row, with the place the row keeps.
     EXPECT_EQ(lines.substr(0, lines.find(',', 2) + 1), "1,\\Sub,");
-    EXPECT_EQ(lines.substr(lines.find("\r\n") + 2), "2,out,P,ok,,,,,,,,jpg\r\n");
+    EXPECT_EQ(lines.substr(lines.rfind("\r\n", lines.size() - 3) + 2), "4,out,P,ok,,,,,,,,jpg\r\n");
 }
 
 TEST_F(MainDlgTest, ExportWritesOneLinePerRowWithTheNumberEvenWithoutNumbering)

@@ -31,6 +31,14 @@ void PrefixFromSubfolder(NameRecord& out)
         CopyField(out.prefix, path.substr(separator + 1));
 }
 
+// Whether the extension of name (the text after its last ".") fits the record's
+// field; when a parse reports a cut and this holds, an element was cut.
+bool ExtensionFits(std::string_view name)
+{
+    const std::size_t dot = cp932::reverseFind(name, '.');
+    return dot == cp932::npos || name.size() - dot - 1 < sizeof NameRecord::ext;
+}
+
 bool WritePrefix(NameRecord& out, const ConvertSettings& settings)
 {
     switch (settings.prefixMode) {
@@ -86,10 +94,16 @@ int SequenceNumbering::next(std::string_view currentPath)
 int ConvertRow(const CNameAnalyzer& analyzer, const ElementOrder& order, const ConvertSettings& settings,
                std::string_view currentPath, std::string_view currentName, int seqNumber, ConvertedRow& row)
 {
+    CutText cut = CutText::None;
+    const auto note = [&cut](bool fits, CutText text) {
+        if (!fits && cut == CutText::None)
+            cut = text;
+    };
     NameRecord& in = row.parsed;
     ClearTexts(in);
-    bool fits = CopyField(in.name, currentName);
-    fits &= CopyField(in.path, currentPath);
+    const bool nameFits = CopyField(in.name, currentName);
+    const bool pathFits = CopyField(in.path, currentPath);
+    note(nameFits && pathFits, CutText::Name);
     // The specified delimiter string is by definition the first bytes of its text
     // that the field holds, so keeping only those is no lost text.
     CopyField(in.markText, settings.markDelim);
@@ -97,23 +111,23 @@ int ConvertRow(const CNameAnalyzer& analyzer, const ElementOrder& order, const C
     const int parsed = analyzer.Parse(in);
     if (parsed == 0)
         return 0;
-    fits &= parsed == 1;
+    note(parsed == 1, ExtensionFits(currentName) ? CutText::Element : CutText::Extension);
 
     ClearTexts(row.out);
-    fits &= ConvertRecord(row.out, in, order, settings) == 1;
+    note(ConvertRecord(row.out, in, order, settings) == 1, CutText::Name);
     row.out.seqNumber = seqNumber;
-    fits &= ComposeName(row.out, order.entries()) == 1;
+    note(ComposeName(row.out, order.entries()) == 1, CutText::Name);
 
     const bool givenFolder = settings.outMode == OutMode::Other && !settings.outDir.empty();
     if (givenFolder)
-        fits &= CopyField(row.out.path, settings.outDir);
+        note(CopyField(row.out.path, settings.outDir), CutText::Name);
     // The rows of one folder are adjacent, so a reused row mostly holds this text
     // already; copying it only when it changes keeps the pass free of string work.
     const std::string_view outputPath = givenFolder ? std::string_view(settings.outDir) : currentPath;
     if (row.outputPath != outputPath)
         row.outputPath.assign(outputPath);
-    row.fits = fits;
-    return fits ? 1 : kTextCut;
+    row.cut = cut;
+    return cut == CutText::None ? 1 : kTextCut;
 }
 
 void AppendExportLine(const ConvertedRow& row, CString& text)

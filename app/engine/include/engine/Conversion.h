@@ -32,12 +32,20 @@ private:
     CString m_previousPath;
 };
 
+// The first text of a row that did not fit its field, which keeps the row from
+// being converted. Name stands for every text whose limit is that of a name or a
+// path: the current name and path, the output folder, the prefix and the composed
+// name. Element and Extension are pieces of the parse, whose fields are far shorter.
+enum class CutText { None, Name, Element, Extension };
+
 // One row of the converted list.
 struct ConvertedRow {
     NameRecord out{};
-    NameRecord parsed{}; // the parse of the current name, kept so that a pass reuses its room
-    CString outputPath; // column 2
-    bool fits = true;   // false: a text did not fit; the row must keep its current name
+    NameRecord parsed{};          // the parse of the current name, kept so that a pass reuses its room
+    CString outputPath;           // column 2
+    CutText cut = CutText::None; // not None: the row must keep its current name
+
+    bool fits() const { return cut == CutText::None; }
 };
 
 // Parses, converts, numbers, composes and places one row. 0 when the name is empty
