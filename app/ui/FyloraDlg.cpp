@@ -431,9 +431,8 @@ void CFyloraDlg::OnRefreshList(int flag)
     SetListSorted(false);
     // The refill leaves no row selected, so this selection is a change of state and
     // starts the analysis of row 0.
-    if (flag == 1 && m_fileList->rowCount() > 0)
-        m_ui->IDC_FILE_LIST->selectionModel()->select(m_fileList->index(0, 0),
-                                                      QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    if (flag == 1)
+        SelectFirstRow();
     AddStatusLine(Cp932("現在のﾌｧｲﾙ名一覧を更新しました。"));
 }
 
@@ -579,8 +578,7 @@ int CFyloraDlg::ReadSelectedRecord(NameRecord& rec, const ConvertSettings& setti
     int row = FirstSelectedRow();
     if (row < 0 && m_fileList->rowCount() > 0) {
         // Selecting a row restarts the analysis once more, like any selection.
-        m_ui->IDC_FILE_LIST->selectionModel()->select(m_fileList->index(0, 0),
-                                                      QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        SelectFirstRow();
         row = FirstSelectedRow();
     }
     if (row >= 0) {
@@ -589,6 +587,16 @@ int CFyloraDlg::ReadSelectedRecord(NameRecord& rec, const ConvertSettings& setti
     }
     CopyField(rec.markText, settings.markDelim);
     return m_parsePreview->Parse(rec);
+}
+
+void CFyloraDlg::SelectFirstRow()
+{
+    if (m_fileList->rowCount() == 0)
+        return;
+    const QModelIndex first = m_fileList->index(0, 0);
+    m_ui->IDC_FILE_LIST->selectionModel()->select(first, QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    // The previews show this row, so the list shows it too, wherever it was scrolled.
+    m_ui->IDC_FILE_LIST->scrollTo(first);
 }
 
 int CFyloraDlg::FirstSelectedRow() const

@@ -108,6 +108,8 @@ private:
     // Parses the first selected row's name into rec (selecting row 0 when no row is
     // selected); answers the parse's result.
     int ReadSelectedRecord(NameRecord& rec, const ConvertSettings& settings);
+    // Selects row 0, when there is one, and scrolls it into view.
+    void SelectFirstRow();
     int FirstSelectedRow() const;
 
     std::unique_ptr<Ui::MainDlg> m_ui;

@@ -11,6 +11,7 @@
 #include <QApplication>
 
 #include <algorithm>
+#include <functional>
 #include <utility>
 
 namespace {
@@ -126,6 +127,32 @@ TEST_F(MainDlgTest, RefillReplacesTheRowsAndAMissingFolderEmptiesTheList)
     EXPECT_EQ(Rows()->rowCount(), 0);
     EXPECT_EQ(LogFrom(linesBefore),
               (std::vector<CString>{Sjis("0個のﾌｧｲﾙを検出しました。"), Sjis("現在のﾌｧｲﾙ名一覧を更新しました。")}));
+}
+
+// Row 0 is the row the previews show after a refill, so the list shows it too, however
+// far down the user had scrolled before: after 更新 and after a folder is picked.
+TEST_F(MainDlgTest, RefillScrollsTheSelectedFirstRowIntoView)
+{
+    TestDir dir;
+    for (int i = 0; i < 200; ++i)
+        dir.file("p" + std::to_string(1000 + i) + ".jpg");
+    dialog->show();
+    ListFolder(dir.path());
+    ASSERT_EQ(Rows()->rowCount(), 200);
+    pickerAnswer = QString::fromStdString(dir.path());
+
+    const std::function<void()> refills[] = {
+        [this] { Button("IDC_REFRESH")->click(); },
+        [this] { Button("IDC_TARGET_BROWSE")->click(); },
+    };
+    for (const auto& refill : refills) {
+        ListView()->scrollToBottom();
+        ASSERT_FALSE(ListView()->viewport()->rect().intersects(ListView()->visualRect(Rows()->index(0, 0))));
+        refill();
+        TakeStages();
+        EXPECT_TRUE(ListView()->selectionModel()->isRowSelected(0, QModelIndex()));
+        EXPECT_TRUE(ListView()->viewport()->rect().contains(ListView()->visualRect(Rows()->index(0, 0))));
+    }
 }
 
 TEST_F(MainDlgTest, EmptyTargetFolderTextKeepsTheRowsAndCountsNothing)
