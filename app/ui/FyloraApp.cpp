@@ -1,6 +1,7 @@
 #include "FyloraApp.h"
 
 #include "FyloraDlg.h"
+#include "ToolkitTranslation.h"
 
 #include "res/Resources.h"
 
@@ -11,6 +12,8 @@ CFyloraApp::CFyloraApp(int& argc, char** argv)
     // Lets the desktop match the window with the installed menu entry and its icon.
     QGuiApplication::setDesktopFileName(QStringLiteral("fylora"));
     QApplication::setWindowIcon(res::appIcon());
+    if (LoadToolkitTranslation(m_toolkitTexts))
+        QCoreApplication::installTranslator(&m_toolkitTexts);
 }
 
 int CFyloraApp::InitInstance()

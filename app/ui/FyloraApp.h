@@ -1,9 +1,11 @@
 #pragma once
 
 #include <QApplication>
+#include <QTranslator>
 
 // The application: owns the toolkit's application object, named "Fylora" (the
-// caption of every message box), and runs the main dialog as its one window.
+// caption of every message box), with the toolkit's texts in Japanese, and runs the
+// main dialog as its one window.
 class CFyloraApp {
 public:
     // The toolkit's own options stay available; the program reads none of its own.
@@ -14,4 +16,5 @@ public:
 
 private:
     QApplication m_app;
+    QTranslator m_toolkitTexts;
 };
