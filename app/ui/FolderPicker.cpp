@@ -1,5 +1,9 @@
 #include "FolderPicker.h"
 
+#include "FixedText.h"
+#include "MessageBox.h"
+#include "QtText.h"
+
 #include "platform/filesystem.h"
 
 #include <QFileDialog>
@@ -46,8 +50,16 @@ int BrowseForFolder(QWidget* owner, const CString& initial, CString& result)
     if (!chosen)
         return kFolderCancelled;
     const auto internal = platform::internalPath(chosen->toStdString());
-    if (!internal)
+    if (!internal) {
+        // Said rather than passed over in silence: without it the choice looks as if
+        // the picker had been cancelled.
+        ShowMessage(owner,
+                    FormatText(Cp932("選択されたﾌｫﾙﾀﾞのﾊﾟｽにはｼﾌﾄJISで表せない文字が含まれているため、"
+                                     "このﾌｫﾙﾀﾞは使用できません。\n%s"),
+                               qttext::toCp932Shown(*chosen).c_str()),
+                    MessageButtons::Ok, MessageIcon::Warning);
         return kFolderCancelled;
+    }
     result = *internal;
     return kFolderChosen;
 }

@@ -17,7 +17,8 @@ inline constexpr int kFolderCancelled = 2;
 
 // Opens the picker over owner, starting at initial (an internal CP932 path). On
 // kFolderChosen result holds the chosen folder's path; on kFolderCancelled it is left
-// as it was. A folder whose path the system's text cannot hold counts as cancelled.
+// as it was. A folder whose path the system's text cannot hold is refused in a message
+// box and then counts as cancelled.
 int BrowseForFolder(QWidget* owner, const CString& initial, CString& result);
 
 // What the picker shows: its title and the native folder it starts at (empty when

@@ -22,4 +22,16 @@ CString toCp932(const QString& text)
     return fromQString(text).value_or(CString());
 }
 
+CString toCp932Shown(const QString& text)
+{
+    CString shown;
+    for (qsizetype at = 0; at < text.size();) {
+        // A character beyond the first plane takes two UTF-16 units.
+        const qsizetype units = text.at(at).isHighSurrogate() && at + 1 < text.size() ? 2 : 1;
+        shown += fromQString(text.mid(at, units)).value_or(CString("?"));
+        at += units;
+    }
+    return shown;
+}
+
 } // namespace qttext

@@ -23,4 +23,8 @@ std::optional<CString> fromQString(const QString& text);
 // edit boxes refuse other characters as they are typed).
 CString toCp932(const QString& text);
 
+// A text as CP932 bytes for a message that names it, with "?" in place of every
+// character that has no exact CP932 form. Never for a text the system goes on using.
+CString toCp932Shown(const QString& text);
+
 } // namespace qttext
