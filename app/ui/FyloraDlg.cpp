@@ -166,7 +166,8 @@ void CFyloraDlg::ConnectControls()
 {
     const auto restart = [this](int id) { return [this, id] { m_timers.Restart(id); }; };
 
-    connect(m_ui->IDC_TARGET_BROWSE, &QPushButton::clicked, this, &CFyloraDlg::OnTargetBrowse);
+    connect(m_ui->IDC_TARGET_BROWSE, &QPushButton::clicked, this,
+            [this] { BrowseInto(m_ui->IDC_TARGET_DIR, kTimerNewList); });
     connect(m_ui->IDC_EXTENSIONS, &QLineEdit::textChanged, this, restart(kTimerNewList));
     connect(m_ui->IDC_NO_SUBDIRS, &QCheckBox::clicked, this, restart(kTimerNewList));
     connect(m_ui->IDC_REFRESH, &QPushButton::clicked, this, restart(kTimerNewList));
@@ -201,7 +202,8 @@ void CFyloraDlg::ConnectControls()
         });
     }
     connect(m_ui->IDC_OUT_DIR, &QLineEdit::textChanged, this, restart(kTimerResultList));
-    connect(m_ui->IDC_OUT_BROWSE, &QPushButton::clicked, this, &CFyloraDlg::OnOutBrowse);
+    connect(m_ui->IDC_OUT_BROWSE, &QPushButton::clicked, this,
+            [this] { BrowseInto(m_ui->IDC_OUT_DIR, kTimerResultList); });
 
     connect(m_ui->IDC_EDIT_ORDER, &QPushButton::clicked, this, &CFyloraDlg::OnEditOrder);
     connect(m_ui->IDC_RESET_ORDER, &QPushButton::clicked, this, &CFyloraDlg::OnResetOrder);
@@ -324,22 +326,13 @@ void CFyloraDlg::OnChangeReplaceText()
     m_timers.Restart(kTimerRules);
 }
 
-void CFyloraDlg::OnTargetBrowse()
+void CFyloraDlg::BrowseInto(QLineEdit* edit, int timerId)
 {
     CString folder;
-    if (BrowseForFolder(this, EditText(m_ui->IDC_TARGET_DIR), folder) != kFolderChosen)
+    if (BrowseForFolder(this, EditText(edit), folder) != kFolderChosen)
         return;
-    m_ui->IDC_TARGET_DIR->setText(qttext::toQString(folder));
-    m_timers.Restart(kTimerNewList);
-}
-
-void CFyloraDlg::OnOutBrowse()
-{
-    CString folder;
-    if (BrowseForFolder(this, EditText(m_ui->IDC_OUT_DIR), folder) != kFolderChosen)
-        return;
-    m_ui->IDC_OUT_DIR->setText(qttext::toQString(folder));
-    m_timers.Restart(kTimerResultList);
+    edit->setText(qttext::toQString(folder));
+    m_timers.Restart(timerId);
 }
 
 void CFyloraDlg::EnableSeqControls()

@@ -23,6 +23,7 @@
 #include <memory>
 
 class CStructView;
+class QLineEdit;
 
 namespace Ui {
 class MainDlg;
@@ -63,8 +64,9 @@ private:
     void OnChangeMarkDelim();
     void OnChangeDigits();
     void OnChangeReplaceText();
-    void OnTargetBrowse();
-    void OnOutBrowse();
+    // The two folder buttons: opens the picker on the folder that edit names and, when
+    // a folder is chosen, writes it there and starts timerId.
+    void BrowseInto(QLineEdit* edit, int timerId);
 
     // The controls that depend on a check box or a radio button. They only enable
     // and disable: a disabled control keeps its text and check state.
