@@ -306,8 +306,10 @@ int CrossCopy::giveFinalName()
 
 void CrossCopy::dropFinalName()
 {
-    if (m_named)
-        unlinkIfSame(m_move.to, m_copy);
+    if (!m_named)
+        return;
+    // A copy that had a temporary name has it no longer: it went to the final one.
+    unlinkIfSame(m_move.to, m_copy);
     m_named = false;
     m_temporary.clear();
 }

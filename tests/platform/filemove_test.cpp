@@ -18,7 +18,7 @@ using namespace movetest;
 
 // The ways a move can go. Each but the first is forced by failing the steps of the
 // ways before it, as a file system that refuses them would.
-enum class Way { NoReplaceRename, LinkAndUnlink, LookThenRename, CopyAcross };
+enum class Way { NoReplaceRename, LinkAndUnlink, LookThenRename, CopyAcross, CopyUnderTemporaryName };
 
 int refusedByWay(Way way, MoveStep step)
 {
@@ -31,6 +31,8 @@ int refusedByWay(Way way, MoveStep step)
         return step == MoveStep::Rename ? EINVAL : step == MoveStep::Link ? EPERM : 0;
     case Way::CopyAcross:
         return step == MoveStep::Rename ? EXDEV : 0;
+    case Way::CopyUnderTemporaryName:
+        return step == MoveStep::Rename ? EXDEV : step == MoveStep::UnnamedCopy ? EOPNOTSUPP : 0;
     }
     return 0;
 }
@@ -46,6 +48,8 @@ std::string wayName(Way way)
         return "LookThenRename";
     case Way::CopyAcross:
         return "CopyAcross";
+    case Way::CopyUnderTemporaryName:
+        return "CopyUnderTemporaryName";
     }
     return "";
 }
@@ -104,8 +108,9 @@ TEST_P(MoveEachWay, MovesAJapaneseNamedFileIntoAFolderKeepingContentModeAndTime)
     if (GetParam() == Way::LinkAndUnlink) {
         EXPECT_TRUE(m_steps.count(MoveStep::Link) && m_steps.count(MoveStep::RemoveSource));
     }
-    if (GetParam() == Way::CopyAcross) {
+    if (GetParam() == Way::CopyAcross || GetParam() == Way::CopyUnderTemporaryName) {
         EXPECT_TRUE(m_steps.count(MoveStep::CopyData) && m_steps.count(MoveStep::SyncCopy));
+        EXPECT_EQ(snapshot(m_dir).size(), 2u) << "no temporary name is left behind";
     }
 }
 
@@ -155,7 +160,8 @@ TEST_P(MoveEachWay, TheSecondOfTwoMovesOntoOneNameIsRefused)
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, MoveEachWay,
-    testing::Values(Way::NoReplaceRename, Way::LinkAndUnlink, Way::LookThenRename, Way::CopyAcross),
+    testing::Values(Way::NoReplaceRename, Way::LinkAndUnlink, Way::LookThenRename, Way::CopyAcross,
+                    Way::CopyUnderTemporaryName),
     [](const auto& info) { return wayName(info.param); });
 
 // A rename that changes only letter case. No disk here ignores case, so one is
