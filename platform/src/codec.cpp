@@ -273,26 +273,36 @@ std::optional<std::string> toUtf8(std::string_view cp932Text, Mapping mapping)
     return utf8;
 }
 
-std::optional<std::string> fromUtf8(std::string_view utf8Text, Mapping mapping)
+bool fromUtf8(std::string_view utf8Text, std::string& cp932Text, Mapping mapping)
 {
-    if (isAscii(utf8Text))
-        return std::string(utf8Text);
+    if (isAscii(utf8Text)) {
+        cp932Text.assign(utf8Text);
+        return true;
+    }
     const Tables& table = tables(mapping);
     // No character takes more bytes in CP932 than in UTF-8.
-    std::string cp932Text(utf8Text.size(), '\0');
+    cp932Text.resize(utf8Text.size());
     char* out = cp932Text.data();
     for (std::size_t pos = 0; pos < utf8Text.size();) {
         char32_t codePoint = 0;
         if (!decodeUtf8(utf8Text, pos, codePoint))
-            return std::nullopt;
+            return false;
         const std::uint16_t code = table.toCp932[codePoint];
         if (code == kNoCode)
-            return std::nullopt;
+            return false;
         if (code > 0xFF)
             *out++ = char(code >> 8);
         *out++ = char(code & 0xFF);
     }
     cp932Text.resize(std::size_t(out - cp932Text.data()));
+    return true;
+}
+
+std::optional<std::string> fromUtf8(std::string_view utf8Text, Mapping mapping)
+{
+    std::string cp932Text;
+    if (!fromUtf8(utf8Text, cp932Text, mapping))
+        return std::nullopt;
     return cp932Text;
 }
 

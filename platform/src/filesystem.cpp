@@ -83,13 +83,30 @@ std::optional<CString> extensionOf(std::string_view nativeName)
 {
     // A dot is never part of a UTF-8 sequence nor the trail byte of a CP932 character.
     const std::size_t dot = nativeName.rfind('.');
-    const auto held = holdableName(dot == std::string_view::npos ? nativeName : nativeName.substr(dot + 1));
-    return held ? std::optional<CString>(held->text) : std::nullopt;
+    CString extension;
+    if (!holdableName(dot == std::string_view::npos ? nativeName : nativeName.substr(dot + 1), extension))
+        return std::nullopt;
+    return extension;
 }
 
-bool formBefore(const DirEntry& a, const DirEntry& b)
+// Passed to the sort as a type, so that the comparison is inlined into it.
+struct FormBefore {
+    bool operator()(const DirEntry& a, const DirEntry& b) const
+    {
+        const int order = a.name.compare(b.name);
+        return order < 0 || (order == 0 && a.form < b.form);
+    }
+};
+
+// The path with every component in UTF-8 by the Windows mapping.
+std::optional<std::string> windowsForm(std::string_view internal)
 {
-    return a.name < b.name || (a.name == b.name && a.form < b.form);
+    std::string slashed(internal);
+    for (std::size_t i = 0; i < slashed.size(); i += cp932::charLength(slashed, i)) {
+        if (slashed[i] == '\\')
+            slashed[i] = '/';
+    }
+    return codec::toUtf8(slashed);
 }
 
 } // namespace
@@ -100,16 +117,11 @@ std::optional<ResolvedPath> resolvePath(std::string_view internal)
     // is. An ASCII path has no other form, and when that one exists every component
     // of it exists in its first form, which is what resolving one component after
     // another would choose; either way no other form is worked out.
-    std::string slashed(internal);
-    for (std::size_t i = 0; i < slashed.size(); i += cp932::charLength(slashed, i)) {
-        if (slashed[i] == '\\')
-            slashed[i] = '/';
-    }
-    auto windows = codec::toUtf8(slashed);
+    auto windows = windowsForm(internal);
     if (!windows)
         return std::nullopt;
     ResolvedPath resolved;
-    if (isAscii(slashed) || exists(*windows)) {
+    if (isAscii(internal) || exists(*windows)) {
         resolved.native = std::move(*windows);
         return resolved;
     }
@@ -191,11 +203,11 @@ std::optional<CString> internalPath(std::string_view nativeText)
     for (;;) {
         const std::size_t slash = nativeText.find('/', start);
         const std::string_view component = nativeText.substr(start, slash - start);
+        CString text;
         if (!component.empty()) {
-            const auto held = holdableName(component);
-            if (!held)
+            if (!holdableName(component, text))
                 return std::nullopt;
-            internal += held->text;
+            internal += text;
         }
         if (slash == std::string_view::npos)
             return internal;
@@ -204,51 +216,65 @@ std::optional<CString> internalPath(std::string_view nativeText)
     }
 }
 
-std::optional<HeldName> holdableName(std::string_view nativeName)
+std::optional<NameForm> holdableName(std::string_view nativeName, CString& text)
 {
-    const bool hasControlByte = std::any_of(nativeName.begin(), nativeName.end(), [](char c) {
+    // A look for the bytes that may need a closer one: a control byte is always
+    // refused, a 0x5C byte only where it is a whole character.
+    const bool suspect = std::any_of(nativeName.begin(), nativeName.end(), [](char c) {
         const auto byte = static_cast<unsigned char>(c);
-        return byte >= 0x01 && byte <= 0x1F;
+        return byte == '\\' || (byte >= 0x01 && byte <= 0x1F);
     });
-    if (hasControlByte)
-        return std::nullopt;
-    HeldName held;
-    if (auto windows = codec::fromUtf8(nativeName)) {
-        held.text = std::move(*windows);
-    } else if (auto jis = codec::fromUtf8(nativeName, codec::Mapping::Jis)) {
-        held.text = std::move(*jis);
-        held.form = NameForm::Jis;
-    } else if (!codec::isUtf8(nativeName) && codec::toUtf8(nativeName)) {
-        held.text = CString(nativeName);
-        held.form = NameForm::Raw;
-    } else {
-        return std::nullopt;
+    NameForm form = NameForm::Windows;
+    if (!codec::fromUtf8(nativeName, text)) {
+        if (codec::fromUtf8(nativeName, text, codec::Mapping::Jis)) {
+            form = NameForm::Jis;
+        } else if (!codec::isUtf8(nativeName) && codec::toUtf8(nativeName)) {
+            text.assign(nativeName);
+            form = NameForm::Raw;
+        } else {
+            return std::nullopt;
+        }
     }
     // "\" is our separator; in a raw name only a whole character counts, since 0x5C
-    // is the trail byte of many (ソ, 表).
-    if (cp932::find(held.text, '\\') != cp932::npos)
-        return std::nullopt;
-    return held;
+    // is the trail byte of many (ソ, 表). In UTF-8 every 0x5C byte is one.
+    if (suspect) {
+        const bool control = std::any_of(nativeName.begin(), nativeName.end(), [](char c) {
+            return static_cast<unsigned char>(c) >= 0x01 && static_cast<unsigned char>(c) <= 0x1F;
+        });
+        if (control || cp932::find(text, '\\') != cp932::npos)
+            return std::nullopt;
+    }
+    return form;
 }
 
 bool listDirectory(const CString& folder, std::vector<DirEntry>& entries, std::vector<LeftOutEntry>* leftOut)
 {
-    const auto native = nativePath(folder);
-    if (!native)
+    // Opening the folder under its UTF-8 form is the test that resolving the path
+    // would make first, so only a folder not found so is resolved.
+    const auto windows = windowsForm(folder);
+    if (!windows)
         return false;
-    DIR* dir = opendir(native->c_str());
+    DIR* dir = opendir(windows->c_str());
+    if (!dir && !isAscii(folder)) {
+        const auto resolved = resolvePath(folder);
+        if (resolved && resolved->native != *windows)
+            dir = opendir(resolved->native.c_str());
+    }
     if (!dir)
         return false;
     const int dirFd = dirfd(dir);
     const std::size_t first = entries.size();
+    // Names that read alike differ in form, so without a name of another form than
+    // the first there are none.
+    bool otherForms = false;
     while (const dirent* entry = readdir(dir)) {
         const std::string_view name = entry->d_name;
         if (name == "." || name == "..")
             continue;
-        auto held = holdableName(name);
-        if (!held && !leftOut)
-            continue;
         DirEntry out;
+        const auto form = holdableName(name, out.name);
+        if (!form && !leftOut)
+            continue;
         unsigned char type = entry->d_type;
         if (type == DT_UNKNOWN) {
             struct stat st {};
@@ -262,12 +288,12 @@ bool listDirectory(const CString& folder, std::vector<DirEntry>& entries, std::v
         } else {
             out.isDirectory = type == DT_DIR;
         }
-        if (!held) {
+        if (!form) {
             leftOut->push_back({out.isDirectory, extensionOf(name)});
             continue;
         }
-        out.name = std::move(held->text);
-        out.form = held->form;
+        out.form = *form;
+        otherForms = otherForms || out.form != NameForm::Windows;
         entries.push_back(std::move(out));
     }
     closedir(dir);
@@ -277,7 +303,9 @@ bool listDirectory(const CString& folder, std::vector<DirEntry>& entries, std::v
     // that read alike together, the form a path resolves to first. Of those only that
     // one stays.
     const auto begin = entries.begin() + std::ptrdiff_t(first);
-    std::sort(begin, entries.end(), formBefore);
+    std::sort(begin, entries.end(), FormBefore());
+    if (!otherForms)
+        return true;
     auto kept = begin;
     for (auto it = begin; it != entries.end(); ++it) {
         if (kept != begin && (kept - 1)->name == it->name) {

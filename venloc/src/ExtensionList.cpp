@@ -29,7 +29,3 @@ bool ExtensionList::admits(std::string_view fileName) const
     return admitsExtension(dot == cp932::npos ? fileName : fileName.substr(dot + 1));
 }
 
-bool ExtensionList::admitsExtension(std::string_view extension) const
-{
-    return m_admitsEverything || std::find(m_words.begin(), m_words.end(), extension) != m_words.end();
-}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <string_view>
 #include <vector>
 
@@ -19,7 +20,10 @@ public:
     // whole name when it has none) equals one of the words byte for byte.
     bool admits(std::string_view fileName) const;
     // The same test on an extension already cut from its name.
-    bool admitsExtension(std::string_view extension) const;
+    bool admitsExtension(std::string_view extension) const
+    {
+        return m_admitsEverything || std::find(m_words.begin(), m_words.end(), extension) != m_words.end();
+    }
     bool admitsEverything() const { return m_admitsEverything; }
 
 private:

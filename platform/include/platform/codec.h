@@ -27,6 +27,9 @@ std::optional<std::string> toUtf8(std::string_view cp932Text, Mapping mapping = 
 // mapping (U+301C WAVE DASH, for example, is no character of the Windows mapping,
 // where 0x8160 reads back as U+FF5E).
 std::optional<std::string> fromUtf8(std::string_view utf8Text, Mapping mapping = Mapping::Windows);
+// The same into cp932Text, reusing its storage, for a caller that converts many
+// names; false, and cp932Text unspecified, where the other gives nothing.
+bool fromUtf8(std::string_view utf8Text, std::string& cp932Text, Mapping mapping = Mapping::Windows);
 
 // Whether the bytes are well-formed UTF-8 (any plane, shortest forms only).
 bool isUtf8(std::string_view text);

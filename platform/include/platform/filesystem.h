@@ -69,16 +69,12 @@ struct DirEntry {
     NameForm form = NameForm::Windows;
 };
 
-struct HeldName {
-    CString text;
-    NameForm form = NameForm::Windows;
-};
-
 // Whether a name read from the platform can stand inside the system, and as what: it
 // converts exactly under one of the forms (UTF-8 first by the Windows mapping, then
 // by the JIS one; bytes that are not UTF-8 as raw CP932), and holds neither "\" (our
-// separator) nor a control character 0x01-0x1F.
-std::optional<HeldName> holdableName(std::string_view nativeName);
+// separator) nor a control character 0x01-0x1F. The CP932 text goes to text; empty
+// (and text left unspecified) when the name cannot be held.
+std::optional<NameForm> holdableName(std::string_view nativeName, CString& text);
 
 // An entry listDirectory leaves out. Its extension (the text after its last dot, or
 // the whole name without one) is there when that much can be read, so a caller can
