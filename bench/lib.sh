@@ -14,3 +14,42 @@ make_name_tree() {
         touch "$tree.done"
     fi
 }
+
+# Makes a tree of 40 folders holding 49 subfolders each, 2,000 folders, each with 50
+# .jpg and 50 .txt files, 200,000 files in all, once, and keeps it. The names are
+# made of the words given (bytes as they go to disk):
+#   make_walk_tree <tree> <folder> <subfolder> <jpg 00-24> <jpg 25-49> <txt>
+# gives <folder>00/<subfolder>00/<jpg 00-24>00.jpg and so on.
+make_walk_tree() {
+    local tree=$1 group sub
+    if [ ! -e "$tree.done" ]; then
+        echo "making $tree ..."
+        rm -rf "$tree"
+        for group in $(seq -w 0 39); do
+            for sub in "" $(seq -w 0 48); do
+                local folder=$tree/$2$group${sub:+/$3$sub}
+                mkdir -p "$folder"
+                (cd "$folder" && touch "$4"{00..24}.jpg "$5"{25..49}.jpg "$6"{00..49}.txt)
+            done
+        done
+        touch "$tree.done"
+    fi
+}
+
+# Runs every command of the associative array commands, in the order of the array
+# order, once to warm the caches and then in turn for the given number of rounds, and
+# keeps each one's wall times in microseconds in samples[name]. Output goes to
+# /dev/null; set -f, left on, keeps the shell from expanding a pattern such as *.jpg.
+time_rounds() {
+    local rounds=$1 name round start
+    declare -gA samples=()
+    set -f
+    for name in "${order[@]}"; do ${commands[$name]} >/dev/null; done
+    for ((round = 0; round < rounds; round++)); do
+        for name in "${order[@]}"; do
+            start=$(date +%s%N)
+            ${commands[$name]} >/dev/null
+            samples[$name]+="$(( ($(date +%s%N) - start) / 1000 )) "
+        done
+    done
+}

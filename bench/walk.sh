@@ -15,18 +15,7 @@ driver=$build/bench/venloc_walk
 
 # 40 folders holding 49 subfolders each make 2,000 folders; each holds 50 .jpg and
 # 50 .txt files, 200,000 files in all. The tree is made once and kept.
-if [ ! -e "$tree.done" ]; then
-    echo "making $tree ..."
-    rm -rf "$tree"
-    for group in $(seq -w 0 39); do
-        for sub in "" $(seq -w 0 48); do
-            folder=$tree/g$group${sub:+/s$sub}
-            mkdir -p "$folder"
-            (cd "$folder" && touch f{00..49}.jpg f{00..49}.txt)
-        done
-    done
-    touch "$tree.done"
-fi
+make_walk_tree "$tree" g s f f f
 
 declare -A commands=(
     [find]="find $tree -name *.jpg"
@@ -38,18 +27,7 @@ if command -v fdfind >/dev/null; then
     order+=(fd)
 fi
 
-# Every command's output goes to /dev/null; set -f keeps the shell from expanding *.jpg.
-set -f
-for name in "${order[@]}"; do ${commands[$name]} >/dev/null; done # warm the caches
-
-declare -A samples
-for ((round = 0; round < rounds; round++)); do
-    for name in "${order[@]}"; do
-        start=$(date +%s%N)
-        ${commands[$name]} >/dev/null
-        samples[$name]+="$(( ($(date +%s%N) - start) / 1000 )) "
-    done
-done
+time_rounds "$rounds"
 
 declare -A med
 for name in "${order[@]}"; do med[$name]=$(median <<<"${samples[$name]}"); done
