@@ -64,8 +64,8 @@ Spellings spellingsOf(std::string_view component)
     return spellings;
 }
 
-// Calls visit(component, separator) for each component of an internal path; the
-// separator is the one that follows it ("\" or "/", whole characters), or 0 at the end.
+// Calls visit(component, separated) for each component of an internal path, where
+// separated tells whether a separator ("\" or "/", whole characters) follows it.
 template <typename Visit>
 void forEachComponent(std::string_view path, Visit visit)
 {
@@ -129,7 +129,7 @@ std::optional<ResolvedPath> resolvePath(std::string_view internal)
     // Otherwise each component takes the first of its forms that exists below the
     // components before it; once one exists in none, nothing below it does either.
     bool found = true;
-    forEachComponent(internal, [&](std::string_view component, bool separator) {
+    forEachComponent(internal, [&](std::string_view component, bool separated) {
         const Spellings spellings = spellingsOf(component);
         std::size_t chosen = 0;
         if (found && spellings.count > 1) {
@@ -141,7 +141,7 @@ std::optional<ResolvedPath> resolvePath(std::string_view internal)
         }
         resolved.native += spellings.native[chosen];
         resolved.lastForm = spellings.form[chosen];
-        if (separator)
+        if (separated)
             resolved.native += '/';
     });
     return resolved;
