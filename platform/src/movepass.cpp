@@ -5,6 +5,7 @@
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <initializer_list>
 #include <map>
 #include <unordered_set>
 #include <vector>
@@ -13,42 +14,47 @@ namespace platform {
 
 using detail::CrossCopy;
 
-// The copies to another file system that wait for their flush, with the names they
-// use, so that a move touching one of those names flushes first.
+// The moves to another file system that are not finished: copies whose data may not
+// be on the disk yet, and copies that have their final name, which may not be on the
+// disk yet either. Each flush of the file systems moves both on by one step. The
+// names they use are kept, so that a move touching one of them flushes first.
 struct MovePass::Batch {
     struct Pending {
         std::size_t tag;
         std::unique_ptr<CrossCopy> copy;
     };
-    std::vector<Pending> pending;
+    std::vector<Pending> copied;
+    std::vector<Pending> named;
     std::uint64_t bytes = 0;
     std::unordered_set<std::string> names;
 };
 
 namespace {
 
-// Each waiting copy holds its source (for the lease) and its copy open; leave room
-// for the rest of the program.
+// Each unfinished copy holds its source (for the lease) and its copy open, and two
+// batches are unfinished at a time; leave room for the rest of the program.
 std::size_t filesTheDescriptorsAllow()
 {
     rlimit limit {};
     if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
         return 1u << 20;
-    return limit.rlim_cur > 512 ? (limit.rlim_cur - 256) / 2 : 1;
+    return limit.rlim_cur > 512 ? (limit.rlim_cur - 256) / 4 : 1;
 }
 
 // Flushes each file system that the copies are on once; answers the failure per
 // file system.
-template <typename Copies>
-std::map<dev_t, int> syncFileSystems(const Copies& copies)
+template <typename Group>
+std::map<dev_t, int> syncFileSystems(std::initializer_list<const Group*> groups)
 {
     std::map<dev_t, int> failed;
     std::unordered_set<dev_t> done;
-    for (const auto& p : copies) {
-        if (!p.copy || !done.insert(p.copy->destinationDevice()).second)
-            continue;
-        if (const int error = detail::syncFileSystemOf(p.copy->copyDescriptor()))
-            failed[p.copy->destinationDevice()] = error;
+    for (const auto* group : groups) {
+        for (const auto& p : *group) {
+            if (!done.insert(p.copy->destinationDevice()).second)
+                continue;
+            if (const int error = detail::syncFileSystemOf(p.copy->copyDescriptor()))
+                failed[p.copy->destinationDevice()] = error;
+        }
     }
     return failed;
 }
@@ -101,9 +107,9 @@ void MovePass::move(std::size_t tag, const CString& from, const CString& to)
     m_batch->names.insert(copy->from());
     m_batch->names.insert(copy->to());
     m_batch->bytes += copy->size();
-    m_batch->pending.push_back({tag, std::move(copy)});
-    if (m_batch->pending.size() >= m_limits.files || m_batch->bytes >= m_limits.bytes)
-        flush();
+    m_batch->copied.push_back({tag, std::move(copy)});
+    if (m_batch->copied.size() >= m_limits.files || m_batch->bytes >= m_limits.bytes)
+        advance();
 }
 
 // The order keeps the promise at every moment: the copies' data reach the disk
@@ -111,11 +117,12 @@ void MovePass::move(std::size_t tag, const CString& from, const CString& to)
 // crash before the names are durable leaves every source in place (and at most
 // unnamed copies, which the file system drops, or hidden temporary ones); after it,
 // every file is complete at its destination, and perhaps still at its source too.
-void MovePass::flush()
+// One flush serves two batches: it makes the names of the batch named before durable
+// and the data of the batch copied since.
+void MovePass::advance()
 {
-    if (m_batch->pending.empty())
-        return;
-    Batch batch = std::move(*m_batch);
+    std::vector<Batch::Pending> copied = std::move(m_batch->copied);
+    std::vector<Batch::Pending> named = std::move(m_batch->named);
     *m_batch = Batch{};
 
     auto finish = [this](Batch::Pending& p, MoveResult result) {
@@ -125,38 +132,45 @@ void MovePass::flush()
         m_observer.moveFinished(p.tag, result);
     };
     // A file system that cannot be flushed fails every move onto it.
-    auto syncOrFail = [&] {
-        const auto failed = syncFileSystems(batch.pending);
-        for (auto& p : batch.pending) {
-            if (!p.copy)
-                continue;
-            const auto it = failed.find(p.copy->destinationDevice());
-            if (it != failed.end())
-                finish(p, detail::classify(it->second, p.copy->from()));
-        }
+    const auto failed = syncFileSystems({&named, &copied});
+    auto flushFailed = [&](Batch::Pending& p) {
+        const auto it = failed.find(p.copy->destinationDevice());
+        if (it == failed.end())
+            return false;
+        finish(p, detail::classify(it->second, p.copy->from()));
+        return true;
     };
 
-    syncOrFail();
-    for (auto& p : batch.pending) {
-        if (!p.copy)
-            continue;
-        if (const int error = p.copy->giveFinalName())
-            finish(p, detail::classify(error, p.copy->from()));
-    }
-    syncOrFail();
-    for (auto& p : batch.pending) {
-        if (!p.copy)
+    for (auto& p : named) {
+        if (flushFailed(p))
             continue;
         const int error = p.copy->removeSource();
         // A source that another program has taken away meanwhile leaves the copy as
         // the file's only one: the move counts as done.
         finish(p, error == 0 || error == ENOENT ? MoveResult::Moved : detail::classify(error, p.copy->from()));
     }
+    for (auto& p : copied) {
+        if (flushFailed(p))
+            continue;
+        if (const int error = p.copy->giveFinalName()) {
+            finish(p, detail::classify(error, p.copy->from()));
+            continue;
+        }
+        m_batch->names.insert(p.copy->from());
+        m_batch->names.insert(p.copy->to());
+        m_batch->named.push_back(std::move(p));
+    }
+}
+
+void MovePass::flush()
+{
+    while (hasPending())
+        advance();
 }
 
 bool MovePass::hasPending() const
 {
-    return !m_batch->pending.empty();
+    return !m_batch->copied.empty() || !m_batch->named.empty();
 }
 
 } // namespace platform

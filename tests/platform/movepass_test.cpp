@@ -4,6 +4,7 @@
 
 #include <gmock/gmock.h>
 
+#include <algorithm>
 #include <csignal>
 #include <map>
 #include <vector>
@@ -32,8 +33,9 @@ struct Recorder : MovePass::Observer {
     void bytesCopied(std::uint64_t total) override { totals.push_back(total); }
 };
 
-// Copies wait in batches: a source stays until its batch is flushed, its copy has no
-// name until then, and every outcome is heard once, when its batch is done.
+// Copies wait in batches: a copy gets its name once its batch is on the disk, and
+// its source goes once those names are on the disk too, with the next batch's flush.
+// Every outcome is heard once, when its source has gone.
 TEST(MovePass, MovesToAnotherFileSystemInBatches)
 {
     TwoFileSystems both;
@@ -48,13 +50,17 @@ TEST(MovePass, MovesToAnotherFileSystemInBatches)
     {
         MovePass pass(recorder, MovePass::Limits{4, 1 << 30});
         for (int i = 0; i < 10; ++i) {
-            const std::string name = "f" + std::to_string(i);
-            pass.move(i, at(*both.memory, name), at(*both.disk, name));
-            const std::size_t done = (i + 1) / 4 * 4;
-            ASSERT_EQ(recorder.heard.size(), done) << "after move " << i;
-            EXPECT_EQ(pass.hasPending(), done != std::size_t(i + 1));
-            EXPECT_TRUE(both.memory->exists(name) != (i < int(done)));
-            EXPECT_TRUE(both.disk->exists(name) == (i < int(done)));
+            pass.move(i, at(*both.memory, "f" + std::to_string(i)), at(*both.disk, "f" + std::to_string(i)));
+            const int batches = (i + 1) / 4;
+            const int named = batches * 4;
+            const int finished = std::max(0, batches - 1) * 4;
+            ASSERT_EQ(recorder.heard.size(), std::size_t(finished)) << "after move " << i;
+            EXPECT_TRUE(pass.hasPending());
+            for (int f = 0; f <= i; ++f) {
+                const std::string name = "f" + std::to_string(f);
+                EXPECT_EQ(both.memory->exists(name), f >= finished) << name << " after move " << i;
+                EXPECT_EQ(both.disk->exists(name), f < named) << name << " after move " << i;
+            }
         }
     }
     std::vector<Heard> expected;

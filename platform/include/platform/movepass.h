@@ -27,9 +27,11 @@ public:
         virtual void bytesCopied(std::uint64_t total) { (void)total; }
     };
 
-    // How much copying may wait for its flush at most: a crash loses at most this
-    // much copying (never a file), and this many files hold two descriptors each.
-    // Where the process may open fewer descriptors, fewer files make a batch.
+    // How much copying a batch holds at most before the pass flushes it: a crash
+    // loses at most two batches of copying (never a file), and the files of two
+    // batches hold two descriptors each. Where the process may open fewer
+    // descriptors, fewer files make a batch. A batch's outcomes are heard once the
+    // next batch has been flushed, or at flush().
     struct Limits {
         std::size_t files = 4096;
         std::uint64_t bytes = std::uint64_t{256} << 20;
@@ -56,6 +58,7 @@ public:
 
 private:
     struct Batch;
+    void advance();
 
     Observer& m_observer;
     Limits m_limits;
