@@ -4,6 +4,7 @@
 
 #include "platform/cp932.h"
 #include "platform/filesystem.h"
+#include "platform/handoff.h"
 
 #include <tbb/parallel_for_each.h>
 #include <tbb/task_group.h>
@@ -82,17 +83,27 @@ public:
             CString path = folder;
             path += '\\';
             path += part.name(i);
-            if (m_tasks)
-                m_tasks->run([this, path = std::move(path), level, &below] { Read(path, level + 1, below); });
-            else
+            if (m_tasks) {
+                m_tasks->run(handoff::Handed(
+                    [this, path = std::move(path), level, &below] { Read(path, level + 1, below); }, &m_done));
+            } else {
                 Read(path, level + 1, below);
+            }
         }
+    }
+
+    // Reads the whole tree below root, each folder as a task of the group, and waits.
+    void ReadAll(const CString& root, unsigned level, FolderPart& tree)
+    {
+        m_tasks->run_and_wait(handoff::Handed([&] { Read(root, level, tree); }, &m_done));
+        handoff::Acquire(&m_done);
     }
 
 private:
     const ExtensionList m_extensions;
     const unsigned m_depthLimit;
     tbb::task_group* const m_tasks;
+    const char m_done = 0; // the token of the tasks' ends
 };
 
 // Counts each part's lines with everything below it, and collects the parts.
@@ -145,8 +156,7 @@ WalkCounts WalkTree(const CString& root, const char* extensions, unsigned level,
     FolderPart tree;
     if (threads == Threads::All) {
         tbb::task_group tasks;
-        TreeReader reader(extensions, depthLimit, &tasks);
-        tasks.run_and_wait([&] { reader.Read(root, level, tree); });
+        TreeReader(extensions, depthLimit, &tasks).ReadAll(root, level, tree);
     } else {
         TreeReader(extensions, depthLimit, nullptr).Read(root, level, tree);
     }
@@ -157,11 +167,14 @@ WalkCounts WalkTree(const CString& root, const char* extensions, unsigned level,
     PlaceLines(tree, list.size());
     list.resize(list.size() + lines);
     // Every part writes only its own lines, so the parts can be written at once.
-    if (threads == Threads::All)
-        tbb::parallel_for_each(parts.begin(), parts.end(), [&list](FolderPart* part) { WriteLines(*part, list); });
-    else
+    if (threads == Threads::All) {
+        tbb::parallel_for_each(parts.begin(), parts.end(),
+                               handoff::Handed([&list](FolderPart* part) { WriteLines(*part, list); }, &list));
+        handoff::Acquire(&list);
+    } else {
         for (FolderPart* part : parts)
             WriteLines(*part, list);
+    }
     return counts;
 }
 
