@@ -1,7 +1,9 @@
 #pragma once
 
-// Shared pieces of the engine tests: CP932 characters whose trail byte looks like a
-// character the engine searches for, and records parsed with the default delimiters.
+// Shared pieces of the engine tests: records parsed with the default delimiters, and
+// the CP932 test texts of tests/support.
+
+#include "Cp932Text.h"
 
 #include "engine/NameAnalyzer.h"
 #include "engine/NameRecord.h"
@@ -10,28 +12,13 @@
 #include <gtest/gtest.h>
 
 #include <ostream>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
-const std::string kSo = "\x83\x5C";     // ソ, trail byte "\"
-const std::string kHyo = "\x95\x5C";    // 表, trail byte "\"
-const std::string kDa = "\x83\x5F";     // ダ, trail byte "_"
-const std::string kSmallA = "\x83\x40"; // ァ, trail byte "@"
-const std::string kMi = "\x83\x7E";     // ミ, trail byte "~"
 
 // The standard delimiters the dialog starts with, and the "*" it always appends.
 inline constexpr const char* kDefaultDelimiterSet = "_ -.~()@#*";
-
-// A readable UTF-8 text as the CP932 bytes the engine works on.
-inline std::string Sjis(std::string_view utf8)
-{
-    const auto bytes = codec::fromUtf8(utf8);
-    if (!bytes)
-        throw std::invalid_argument("test text is not CP932");
-    return *bytes;
-}
 
 inline CNameAnalyzer DefaultAnalyzer()
 {

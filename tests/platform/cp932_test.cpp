@@ -1,18 +1,12 @@
 #include "platform/cp932.h"
 
+#include "Cp932Text.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
 namespace {
-
-// Double-byte characters whose trail byte looks like an ASCII character the system
-// searches for.
-const std::string kSo = "\x83\x5C";   // ソ, trail byte "\"
-const std::string kHyo = "\x95\x5C";  // 表, trail byte "\"
-const std::string kDa = "\x83\x5F";   // ダ, trail byte "_"
-const std::string kSmallA = "\x83\x40"; // ァ, trail byte "@"
-const std::string kMi = "\x83\x7E";   // ミ, trail byte "~"
 
 struct FindCase {
     const char* label;

@@ -12,6 +12,8 @@
 #include "RefreshTimers.h"
 #include "StageEvent.h"
 
+#include "Cp932Text.h"
+
 #include "platform/codec.h"
 
 #include <QAbstractButton>
@@ -32,15 +34,6 @@
 #include <string>
 #include <string_view>
 #include <vector>
-
-// A readable UTF-8 text as the CP932 bytes the system works on.
-inline CString Sjis(std::string_view utf8)
-{
-    const auto bytes = codec::fromUtf8(utf8);
-    if (!bytes)
-        throw std::invalid_argument("test text is not CP932");
-    return *bytes;
-}
 
 struct Stage {
     int type;
