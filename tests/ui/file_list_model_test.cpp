@@ -1,7 +1,10 @@
 #include "FileListModel.h"
 
+#include <QAbstractItemModelTester>
+
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <iterator>
 #include <random>
 #include <string>
@@ -96,5 +99,111 @@ TEST(FileListModel, ShowsTheCp932TextsAsUnicode)
     EXPECT_EQ(model.data(model.index(0, 1), Qt::DisplayRole).toString(), QStringLiteral("ソ.txt"));
     EXPECT_FALSE(model.flags(model.index(0, 1)) & Qt::ItemIsEditable);
 }
+
+// The notifications one change of the rows sent, in order, as short texts: the
+// removal of rows first to last, a reset, or a change of the cells between two
+// corners (row,column-row,column).
+class Notifications : public QObject {
+public:
+    explicit Notifications(FileListModel& model)
+    {
+        connect(&model, &QAbstractItemModel::rowsRemoved, this,
+                [this](const QModelIndex&, int first, int last) { Add("remove ", first, "-", last); });
+        connect(&model, &QAbstractItemModel::modelReset, this, [this] { sent.push_back("reset"); });
+        connect(&model, &QAbstractItemModel::dataChanged, this, [this](const QModelIndex& from, const QModelIndex& to) {
+            sent.push_back("change " + std::to_string(from.row()) + "," + std::to_string(from.column()) + "-" +
+                           std::to_string(to.row()) + "," + std::to_string(to.column()));
+        });
+    }
+    std::vector<std::string> sent;
+
+private:
+    void Add(const char* what, int first, const char* between, int last)
+    {
+        sent.push_back(what + std::to_string(first) + between + std::to_string(last));
+    }
+};
+
+// What Qt's model tester finds wrong, collected instead of only printed.
+std::vector<std::string>* g_testerFindings = nullptr;
+
+void CollectTesterFindings(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (g_testerFindings && type != QtDebugMsg && context.category &&
+        std::string_view(context.category) == "qt.modeltest")
+        g_testerFindings->push_back(message.toStdString());
+}
+
+struct ChangeCase {
+    const char* what;
+    std::function<void(FileListModel&)> change;
+    std::vector<std::string> notifications;
+    std::vector<std::string> tags; // column 1 afterwards, row by row
+};
+
+void PrintTo(const ChangeCase& c, std::ostream* out)
+{
+    *out << c.what;
+}
+
+class FileListChanges : public testing::TestWithParam<ChangeCase> {};
+
+// Each change runs under Qt's model tester, which checks that the change is announced
+// by notifications that agree with the rows before and after it; the case names
+// which notifications a view gets, since a view relies on exactly those.
+TEST_P(FileListChanges, AreAnnouncedConsistently)
+{
+    FileListModel model;
+    for (int row = 0; row < 8; ++row)
+        model.InsertRow(row, {row < 4 ? "" : "\\A", std::to_string(row), "", ""});
+    std::vector<std::string> findings;
+    g_testerFindings = &findings;
+    const QtMessageHandler previous = qInstallMessageHandler(CollectTesterFindings);
+    {
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Warning);
+        Notifications notifications(model);
+        GetParam().change(model);
+        EXPECT_EQ(notifications.sent, GetParam().notifications);
+    }
+    qInstallMessageHandler(previous);
+    g_testerFindings = nullptr;
+    EXPECT_EQ(findings, std::vector<std::string>{});
+    EXPECT_EQ(Tags(model), GetParam().tags);
+}
+
+const std::vector<std::string> kEight = {"0", "1", "2", "3", "4", "5", "6", "7"};
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, FileListChanges,
+    testing::Values(
+        ChangeCase{"one run removed", [](FileListModel& m) { m.RemoveRuns({{2, 4}}); }, {"remove 2-4"},
+                   {"0", "1", "5", "6", "7"}},
+        ChangeCase{"several runs removed", [](FileListModel& m) { m.RemoveRuns({{0, 0}, {3, 4}, {7, 7}}); },
+                   {"reset"}, {"1", "2", "5", "6"}},
+        ChangeCase{"every row removed", [](FileListModel& m) { m.RemoveRuns({{0, 7}}); }, {"remove 0-7"}, {}},
+        ChangeCase{"no run removed", [](FileListModel& m) { m.RemoveRuns({}); }, {}, kEight},
+        ChangeCase{"runs moved up", [](FileListModel& m) { m.ShiftRuns({{1, 2}, {5, 5}}, -1); },
+                   {"change 0,0-5,3"}, {"1", "2", "0", "3", "5", "4", "6", "7"}},
+        ChangeCase{"runs moved down to the end", [](FileListModel& m) { m.ShiftRuns({{0, 1}, {6, 6}}, +1); },
+                   {"change 0,0-7,3"}, {"2", "0", "1", "3", "4", "5", "7", "6"}},
+        ChangeCase{"rows replaced, sorted",
+                   [](FileListModel& m) {
+                       m.SetSorted(true);
+                       m.SetRows({{"\\B", "b", "", ""}, {"", "top", "", ""}});
+                   },
+                   {"reset"}, {"top", "b"}},
+        ChangeCase{"rows replaced by none", [](FileListModel& m) { m.SetRows({}); }, {"reset"}, {}},
+        // The pass writes silently and then announces its rows at once, no further
+        // than the list reaches.
+        ChangeCase{"output columns of three rows",
+                   [](FileListModel& m) {
+                       for (int row = 0; row < 3; ++row)
+                           m.SetOutputColumns(row, "\\Out", "new");
+                       m.OutputColumnsChanged(3);
+                   },
+                   {"change 0,2-2,3"}, kEight},
+        ChangeCase{"output columns beyond the list", [](FileListModel& m) { m.OutputColumnsChanged(99); },
+                   {"change 0,2-7,3"}, kEight},
+        ChangeCase{"output columns of no row", [](FileListModel& m) { m.OutputColumnsChanged(0); }, {}, kEight}));
 
 } // namespace
