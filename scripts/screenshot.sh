@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
-# Starts Fylora on a virtual X server with a demo folder of photos picked for it and
-# writes a picture of its main window to docs/screenshot.png:
+# Starts Fylora on a virtual X server of the most common small laptop screen
+# (1366x768 at 96 dpi) with a window manager, and a demo folder of photos picked for
+# it, and writes two pictures: docs/screenshot.png, the main window with its title
+# bar, and docs/screenshot-1366x768.png, the whole screen, which shows that the
+# window fits.
 #   scripts/screenshot.sh [path to the fylora_screenshot_demo executable]
 # Without a path it builds the tool first. The tool is the program's own start-up
 # with the folder picked through the folder picker's seam and a few rules switched
@@ -13,6 +16,7 @@ command -v xvfb-run >/dev/null || missing+=(xvfb)
 command -v xauth >/dev/null || missing+=(xauth)
 command -v import >/dev/null || missing+=(imagemagick)
 command -v xwininfo >/dev/null || missing+=(x11-utils)
+command -v openbox >/dev/null || missing+=(openbox)
 if [ ${#missing[@]} -gt 0 ]; then
     sudo=()
     [ "$(id -u)" -ne 0 ] && sudo=(sudo)
@@ -28,6 +32,7 @@ else
     exe=$PWD/build/scripts/screenshot/fylora_screenshot_demo
 fi
 out=$PWD/docs/screenshot.png
+screen=$PWD/docs/screenshot-1366x768.png
 
 # The demo folder: photos of three trips and a cover, and a note the extension list
 # leaves out; as many rows as the list shows without scrolling.
@@ -40,29 +45,44 @@ touch "$photos/北海道/"{DSC00412.JPG,小樽_運河.jpg}
 touch "$photos/京都/"{IMG_0931.jpg,金閣寺_01.jpg,清水寺_01.jpg}
 touch "$photos/沖縄/海_ビーチ.jpg"
 
-# The inner script runs inside the virtual server: start Fylora, wait until its
-# window is mapped and painted, take the picture, end Fylora.
-xvfb-run --auto-servernum --server-args="-screen 0 1280x1024x24 -dpi 96" \
+# The inner script runs inside the virtual server: start the window manager and
+# Fylora, wait until its window is mapped and painted, take the pictures, end both.
+xvfb-run --auto-servernum --server-args="-screen 0 1366x768x24 -dpi 96" \
     bash -c '
         set -euo pipefail
-        QT_QPA_PLATFORM=xcb "$1" "$3" &
+        openbox --sm-disable &
+        wm=$!
+        sleep 1
+        QT_QPA_PLATFORM=xcb "$1" "$4" &
         app=$!
         window=
+        # awk reads the whole tree: leaving early would end xwininfo by SIGPIPE,
+        # which pipefail takes for a failure.
         for _ in $(seq 100); do
-            window=$(xwininfo -root -tree | awk "/\"Fylora! - /{print \$1; exit}")
+            window=$(xwininfo -root -tree | awk "/\"Fylora! - / && !found {print \$1; found = 1}")
             [ -n "$window" ] && break
             sleep 0.1
         done
         if [ -z "$window" ]; then
-            kill "$app"
+            kill "$app" "$wm"
             echo "Fylora did not open its window." >&2
             exit 1
         fi
         # The list fills and the previews move to the demo row within three chains
         # of the 200 ms refresh delay.
         sleep 3
-        import -window "$window" "$2"
+        import -frame -window "$window" "$2"
+        import -window root "$3"
+        # The frame the window manager adds (left, right, top, bottom), for the size
+        # of the whole window.
+        extents=$(xprop -id "$window" _NET_FRAME_EXTENTS | tr -dc "0-9 ")
+        read -r left right top bottom <<< "$extents"
+        width=$(xwininfo -id "$window" | awk "/Width:/{print \$2}")
+        height=$(xwininfo -id "$window" | awk "/Height:/{print \$2}")
+        echo "Window with its frame: $((width + left + right)) x $((height + top + bottom)) px" \
+             "(inside: $width x $height, title bar and border: $top px above, $bottom px below)"
         kill "$app"
         wait "$app" || true
-    ' screenshot "$exe" "$out" "$photos"
-echo "Wrote $out"
+        kill "$wm"
+    ' screenshot "$exe" "$out" "$screen" "$photos"
+echo "Wrote $out and $screen"
