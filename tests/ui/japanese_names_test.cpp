@@ -7,31 +7,11 @@
 #include "MainDlgFixture.h"
 
 #include "TestDir.h"
+#include "TreeContents.h"
 
-#include <QColor>
-
-#include <filesystem>
-#include <fstream>
 #include <map>
 
 namespace {
-
-namespace fs = std::filesystem;
-
-using Files = std::map<std::string, std::string>;
-
-// Every file below root (relative native path, bytes as on disk) with its content.
-Files FilesBelow(const std::string& root)
-{
-    Files files;
-    for (const auto& entry : fs::recursive_directory_iterator(root)) {
-        if (entry.is_regular_file()) {
-            std::ifstream in(entry.path(), std::ios::binary);
-            files[fs::relative(entry.path(), root).string()] = std::string(std::istreambuf_iterator<char>(in), {});
-        }
-    }
-    return files;
-}
 
 // The raw Shift-JIS bytes of a text, as an archive made on Windows unpacks it.
 std::string Raw(std::string_view utf8)
@@ -45,9 +25,9 @@ const std::string kTilde = "～全角チルダ.jpg"; // U+FF5E, as Windows write
 
 // The folder of the report, a raw folder with a raw and a UTF-8 file in it, twins
 // that read as one text, and a name with no CP932 form.
-Files MakeTree(TestDir& dir)
+TreeFiles MakeTree(TestDir& dir)
 {
-    Files files = {
+    TreeFiles files = {
         {kWaveDash, "wave"},
         {kMinus, "minus"},
         {kTilde, "tilde"},
@@ -106,7 +86,7 @@ public:
 TEST_F(JapaneseNames, ListsEveryNameAndTheRepairPassFixesOnlyRawNames)
 {
     TestDir dir;
-    Files files = MakeTree(dir);
+    TreeFiles files = MakeTree(dir);
 
     std::vector<CString> lines = Refill(dir.path());
     lines.resize(3); // the chain the refill starts adds its own
@@ -124,7 +104,7 @@ TEST_F(JapaneseNames, ListsEveryNameAndTheRepairPassFixesOnlyRawNames)
     EXPECT_EQ(Convert(), std::vector<CString>{Sjis("★一括変換実行★ 2個のﾌｧｲﾙ名を変更しました。")});
     files["テスト.jpg"] = files.extract(Raw("テスト.jpg")).mapped();
     files[Raw("旅行") + "/海.jpg"] = files.extract(Raw("旅行") + "/" + Raw("海.jpg")).mapped();
-    EXPECT_EQ(FilesBelow(dir.path()), files);
+    EXPECT_EQ(Files(dir.path()), files);
 
     // Read back from disk, the repaired names are plain rows, and a second pass finds
     // nothing left to do.
@@ -132,7 +112,7 @@ TEST_F(JapaneseNames, ListsEveryNameAndTheRepairPassFixesOnlyRawNames)
     EXPECT_EQ(Rows()->rowCount(), 8);
     EXPECT_TRUE(Marked().empty());
     EXPECT_EQ(Convert(), std::vector<CString>{Sjis("★一括変換実行★ 0個のﾌｧｲﾙ名を変更しました。")});
-    EXPECT_EQ(FilesBelow(dir.path()), files);
+    EXPECT_EQ(Files(dir.path()), files);
 }
 
 // A rule renames each name in the form it has: U+301C and U+2212 stay as typed, the
@@ -141,7 +121,7 @@ TEST_F(JapaneseNames, ListsEveryNameAndTheRepairPassFixesOnlyRawNames)
 TEST_F(JapaneseNames, RenamesKeepTheFormOfEachName)
 {
     TestDir dir;
-    Files files = MakeTree(dir);
+    TreeFiles files = MakeTree(dir);
     ListFolder(dir.path());
     Button("IDC_USE_PREFIX")->click();
     Button("IDC_PREFIX_CUSTOM")->click();
@@ -159,7 +139,7 @@ TEST_F(JapaneseNames, RenamesKeepTheFormOfEachName)
              {Raw("旅行") + "/山.jpg", Raw("旅行") + "/P山.jpg"},
              {"twins/～a.jpg", "twins/P～a.jpg"}})
         files[to] = files.extract(from).mapped();
-    EXPECT_EQ(FilesBelow(dir.path()), files);
+    EXPECT_EQ(Files(dir.path()), files);
 }
 
 // An output folder whose name is raw on disk is reached through that name; a new name
@@ -179,7 +159,7 @@ TEST_F(JapaneseNames, MovesIntoARawOutputFolderAndRefusesATwinName)
     EXPECT_EQ(Convert(), (std::vector<CString>{Sjis("ﾌｧｲﾙ名の変更に失敗しました。 (～a.jpg)"),
                                                 Sjis("★一括変換実行★ 2個のﾌｧｲﾙ名を変更しました。")}));
     EXPECT_TRUE(messages.empty());
-    EXPECT_EQ(FilesBelow(dir.path()), (Files{{"in/～a.jpg", "windows"},
+    EXPECT_EQ(Files(dir.path()), (TreeFiles{{"in/～a.jpg", "windows"},
                                              {Raw("出力") + "/〜a.jpg", "jis already there"},
                                              {Raw("出力") + "/〜夕焼け.jpg", "wave"},
                                              {Raw("出力") + "/テスト.jpg", "raw"}}));
