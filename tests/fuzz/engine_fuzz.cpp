@@ -246,10 +246,12 @@ void CheckParse(const NameRecord& rec, int result, std::string_view name, const 
     }
     FUZZ_CHECK(result == (cut ? kTextCut : 1));
     // Only a name holding "*" itself, which the walker never lists, cannot be told
-    // from the specified string it would stand for.
+    // from the specified string it would stand for. A specified string that ends in
+    // half a character (the dialog's text never does) may match the first byte of a
+    // character and leave its second byte to be read alone.
     if (p.hasDot)
         rebuilt += "." + p.ext;
-    if (cp932::find(name, '*') == cp932::npos)
+    if (cp932::find(name, '*') == cp932::npos && WellFormed(FieldText(rec.markText)))
         FUZZ_CHECK(rebuilt == name);
 }
 

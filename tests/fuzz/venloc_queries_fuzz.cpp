@@ -13,6 +13,7 @@
 
 #include "FuzzCheck.h"
 #include "FuzzTree.h"
+#include "ListLines.h"
 
 #include "platform/cp932.h"
 #include "platform/filesystem.h"
@@ -51,22 +52,6 @@ const FuzzTree& Tree()
     }();
     FUZZ_CHECK(filled);
     return tree;
-}
-
-std::size_t LevelOf(std::string_view line)
-{
-    std::size_t level = 0;
-    while (level < line.size() && line[level] == '\t')
-        ++level;
-    return level;
-}
-
-std::string_view NameOf(std::string_view line)
-{
-    line.remove_prefix(LevelOf(line));
-    if (!line.empty() && line.front() == '*')
-        line.remove_prefix(1);
-    return line;
 }
 
 // The same lines with every rise in level cut to one, as the walker writes them.

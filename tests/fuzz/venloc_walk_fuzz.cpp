@@ -16,6 +16,7 @@
 
 #include "FuzzCheck.h"
 #include "FuzzTree.h"
+#include "ListLines.h"
 
 #include "platform/cp932.h"
 #include "platform/filesystem.h"
@@ -23,6 +24,7 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -111,14 +113,6 @@ std::map<Identity, Made> MakeEntries(const std::vector<std::string_view>& lines,
     return made;
 }
 
-std::size_t LevelOf(std::string_view line)
-{
-    std::size_t level = 0;
-    while (level < line.size() && line[level] == '\t')
-        ++level;
-    return level;
-}
-
 void CheckShape(CSerchFiles& walker, unsigned depth)
 {
     const CStringArray& lines = *walker.gFc_GetListFiles();
@@ -129,8 +123,8 @@ void CheckShape(CSerchFiles& walker, unsigned depth)
     for (std::size_t i = 0; i < lines.size(); ++i) {
         const std::string_view line = lines[i];
         const std::size_t level = LevelOf(line);
-        const bool isFolder = level < line.size() && line[level] == '*';
-        const std::string_view name = line.substr(level + (isFolder ? 1 : 0));
+        const bool isFolder = IsFolderLine(line);
+        const std::string_view name = NameOf(line);
         folders += isFolder ? 1 : 0;
         FUZZ_CHECK(level <= depth);
         FUZZ_CHECK(i == 0 ? level == 0 : level <= LevelOf(lines[i - 1]) + 1);
@@ -169,8 +163,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::map<Identity, std::size_t> listed;
     for (std::size_t i = 0; i < list.size(); ++i) {
         const std::size_t level = LevelOf(list[i]);
-        const bool isFolder = list[i][level] == '*';
-        const CString path = walker.gFc_GetTargetPath(int(i)) + list[i].substr(level + (isFolder ? 1 : 0));
+        const bool isFolder = IsFolderLine(list[i]);
+        const CString path = walker.gFc_GetTargetPath(int(i)) + CString(NameOf(list[i]));
         const auto native = platform::nativePath(path);
         FUZZ_CHECK(native.has_value());
         const auto identity = IdentityOf(*native);
