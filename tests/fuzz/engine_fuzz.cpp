@@ -22,7 +22,6 @@
 #include "platform/cp932.h"
 
 #include <algorithm>
-#include <array>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -201,14 +200,21 @@ struct ReferenceParse {
     std::string delims[kDelimiterCount];
 };
 
+// The last whole character c of text, found walking forward.
+std::size_t LastWhole(std::string_view text, char c)
+{
+    std::size_t found = std::string_view::npos;
+    for (std::size_t i = 0; i < text.size(); i += cp932::charLength(text, i)) {
+        if (text[i] == c && cp932::charLength(text, i) == 1)
+            found = i;
+    }
+    return found;
+}
+
 ReferenceParse ParseAsWritten(std::string_view name, std::string_view mark, std::string_view set)
 {
     ReferenceParse p;
-    std::size_t dot = std::string_view::npos;
-    for (std::size_t i = 0; i < name.size(); i += cp932::charLength(name, i)) {
-        if (name[i] == '.' && cp932::charLength(name, i) == 1)
-            dot = i;
-    }
+    const std::size_t dot = LastWhole(name, '.');
     std::string_view stem = name;
     if (dot != std::string_view::npos) {
         p.hasDot = true;
@@ -347,11 +353,13 @@ void CheckRules(const ConvertedRow& row, int result, const NameRecord& parsed, c
     const std::string_view path = FieldText(parsed.path);
     std::string prefix;
     if (settings.usePrefix && settings.prefixMode == PrefixMode::AllDirs) {
-        for (std::size_t i = 0; i < path.size(); i += cp932::charLength(path, i))
-            prefix += path[i] == '\\' && cp932::charLength(path, i) == 1 ? std::string("_") : std::string(path.substr(i, cp932::charLength(path, i)));
+        for (std::size_t i = 0; i < path.size(); i += cp932::charLength(path, i)) {
+            const std::string_view character = path.substr(i, cp932::charLength(path, i));
+            prefix += character == "\\" ? std::string_view("_") : character;
+        }
     } else if (settings.usePrefix && settings.prefixMode == PrefixMode::SubDir) {
-        const std::size_t last = cp932::reverseFind(path, '\\');
-        prefix = last == cp932::npos ? "" : std::string(path.substr(last + 1));
+        const std::size_t last = LastWhole(path, '\\');
+        prefix = last == std::string_view::npos ? "" : std::string(path.substr(last + 1));
     } else if (settings.usePrefix && settings.prefixMode == PrefixMode::Custom) {
         prefix = settings.prefixText;
     }
@@ -375,7 +383,6 @@ void CheckRules(const ConvertedRow& row, int result, const NameRecord& parsed, c
 
 struct Outcome {
     NameRecord parsed{};
-    NameRecord loaded{};
     ConvertedRow row;
     int rowResult = 0;
     NameRecord composed{};
@@ -429,8 +436,7 @@ Outcome RunOnce(const Scenario& s)
     TextSurface parsedSurface;
     analyzer.DrawParsed(&parsedSurface, o.parsed);
 
-    o.loaded = o.row.out;
-    order.Load(o.loaded);
+    order.Load(o.row.out);
     CheckTerminated(order.work());
     return o;
 }
