@@ -1,13 +1,16 @@
 // The codec over arbitrary bytes, read once as CP932 and once as UTF-8, against the
-// C library's iconv. What the codec promises for every text: it refuses it, or its
-// answer comes back exactly; it agrees with iconv's CP932 wherever iconv has an
-// answer; and it refuses only where iconv has none or iconv's own answer does not
-// come back exactly.
+// C library's iconv. What the codec promises under the Windows mapping for every
+// text: it refuses it, or its answer comes back exactly; it agrees with iconv's
+// CP932 wherever iconv has an answer; and it refuses only where iconv has none or
+// iconv's own answer does not come back exactly.
 //
-// The one leeway: CP932 has seven characters that the JIS mapping (the code points
-// Linux input methods type) puts elsewhere than Windows does. iconv takes both code
-// points to the same CP932 character and gives back the Windows one, so a codec
-// that admits the JIS form reads back the Windows form, and nothing else may differ.
+// The JIS mapping differs from it in a few characters only (U+301C for 0x8160 where
+// Windows has U+FF5E): iconv takes both code points to the same CP932 character and
+// gives back the Windows one. Under the JIS mapping a CP932 text converts exactly
+// when it does under the Windows one and reads the same but for those characters'
+// spelling; a UTF-8 text converts only when it comes back exactly, agrees with iconv
+// where iconv answers, and converts as under the Windows mapping when it holds none
+// of those characters. The UTF-8 check agrees with iconv's UTF-8 decoder.
 
 #include "FuzzCheck.h"
 
@@ -63,7 +66,15 @@ Iconv& ToCp932()
     return converter;
 }
 
-// The JIS code points of those seven characters, each with its Windows counterpart.
+Iconv& ToUtf32()
+{
+    static Iconv converter("UTF-32LE", "UTF-8");
+    return converter;
+}
+
+// The JIS code points of the characters the mappings may spell differently, each with
+// its Windows counterpart: the six pairs of the C library's EUC-JP and CP932 tables,
+// and U+2014 for 0x815C, which other JIS tables give it.
 constexpr std::pair<std::string_view, std::string_view> kJisToWindows[] = {
     {"\u2014", "\u2015"}, {"\u301C", "\uFF5E"}, {"\u2016", "\u2225"}, {"\u2212", "\uFF0D"},
     {"\u00A2", "\uFFE0"}, {"\u00A3", "\uFFE1"}, {"\u00AC", "\uFFE2"},
@@ -78,6 +89,15 @@ std::string WindowsForm(std::string text)
             text.replace(at, jis.size(), windows);
     }
     return text;
+}
+
+bool HoldsPairedCharacter(std::string_view utf8Text)
+{
+    for (const auto& [jis, windows] : kJisToWindows) {
+        if (utf8Text.find(jis) != std::string_view::npos || utf8Text.find(windows) != std::string_view::npos)
+            return true;
+    }
+    return false;
 }
 
 void CheckCp932ToUtf8(std::string_view cp932Text)
@@ -106,6 +126,26 @@ void CheckUtf8ToCp932(std::string_view utf8Text)
     }
 }
 
+void CheckJisMapping(std::string_view input)
+{
+    const auto jis = codec::toUtf8(input, codec::Mapping::Jis);
+    const auto windows = codec::toUtf8(input);
+    FUZZ_CHECK(jis.has_value() == windows.has_value());
+    if (jis) {
+        FUZZ_CHECK(WindowsForm(*jis) == *windows);
+        FUZZ_CHECK(codec::fromUtf8(*jis, codec::Mapping::Jis) == std::string(input));
+    }
+
+    const auto cp932Text = codec::fromUtf8(input, codec::Mapping::Jis);
+    if (cp932Text) {
+        const auto reference = ToCp932()(input);
+        FUZZ_CHECK(!reference || *cp932Text == *reference);
+        FUZZ_CHECK(codec::toUtf8(*cp932Text, codec::Mapping::Jis) == std::string(input));
+    }
+    if (!HoldsPairedCharacter(input))
+        FUZZ_CHECK(cp932Text == codec::fromUtf8(input));
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -113,5 +153,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view input = InputText(data, size);
     CheckCp932ToUtf8(input);
     CheckUtf8ToCp932(input);
+    CheckJisMapping(input);
+    FUZZ_CHECK(codec::isUtf8(input) == ToUtf32()(input).has_value());
     return 0;
 }

@@ -11,8 +11,9 @@
 // folder line and never past the limit; names in one folder are in strictly rising
 // order, so no two rows look alike; every entry's path leads to exactly the entry
 // the walker saw, of the kind its line says, and no two entries lead to the same
-// one; the file information finds every entry a lookup can reach; and with no
-// extension list every entry with a plain ASCII name inside the limit is listed.
+// one; the file information finds every entry a lookup can reach; every entry the
+// walk sees is listed or counted as left out; and with no extension list every entry
+// with a plain ASCII name inside the limit is listed.
 
 #include "FuzzCheck.h"
 #include "FuzzTree.h"
@@ -40,13 +41,14 @@ constexpr unsigned kDepthLimits[] = {0, 1, 2, 32};
 
 enum class Kind { File, Folder, FolderLink, DanglingLink };
 
+using Identity = std::pair<dev_t, ino_t>;
+
 struct Made {
     Kind kind;
     int level;  // 0 for an entry of the root
     bool plain; // it and every folder above it have a plain ASCII name
+    std::optional<Identity> parent; // none for an entry of the root
 };
-
-using Identity = std::pair<dev_t, ino_t>;
 
 std::optional<Identity> IdentityOf(const std::string& nativePath)
 {
@@ -66,6 +68,7 @@ struct Folder {
     std::string path;
     int level; // of the entries inside it
     bool plain;
+    std::optional<Identity> identity; // none for the root
 };
 
 // Makes the entries; those the file system refuses (a name taken twice, too long) are
@@ -73,7 +76,7 @@ struct Folder {
 std::map<Identity, Made> MakeEntries(const std::vector<std::string_view>& lines, const std::string& root)
 {
     std::map<Identity, Made> made;
-    std::vector<Folder> folders = {{root, 0, true}};
+    std::vector<Folder> folders = {{root, 0, true, std::nullopt}};
     for (std::size_t i = 1; i < lines.size() && i <= kMaxEntries; ++i) {
         if (lines[i].empty())
             continue;
@@ -106,9 +109,10 @@ std::map<Identity, Made> MakeEntries(const std::vector<std::string_view>& lines,
         if (!ok)
             continue;
         const bool plain = parent.plain && PlainName(name);
-        made[*IdentityOf(path)] = {kind, parent.level, plain};
+        const Identity identity = *IdentityOf(path);
+        made[identity] = {kind, parent.level, plain, parent.identity};
         if (kind == Kind::Folder)
-            folders.push_back({path, parent.level + 1, plain});
+            folders.push_back({path, parent.level + 1, plain, identity});
     }
     return made;
 }
@@ -180,11 +184,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_CHECK(info.m_strFilePath == (kind == Kind::DanglingLink ? CString() : path));
     }
 
-    if (exts.empty()) {
-        for (const auto& [identity, entry] : made) {
-            if (entry.plain && unsigned(entry.level) <= depth)
-                FUZZ_CHECK(listed.count(identity) == 1);
-        }
+    // The walk sees what lies in the folders it enters; each entry it sees is listed
+    // or counted as left out (a file only when the extension list admits it).
+    std::size_t seen = 0;
+    for (const auto& [identity, entry] : made) {
+        if (unsigned(entry.level) <= depth && (!entry.parent || listed.count(*entry.parent) == 1))
+            ++seen;
+        if (exts.empty() && entry.plain && unsigned(entry.level) <= depth)
+            FUZZ_CHECK(listed.count(identity) == 1);
     }
+    const std::size_t accounted = list.size() + walker.gFc_GetNumOfLeftOut();
+    FUZZ_CHECK(exts.empty() ? accounted == seen : accounted <= seen);
     return 0;
 }
