@@ -11,7 +11,8 @@
 // parse, the element order's pieces and the composed name are what the rules make
 // of the input, cut only at a character boundary and only where the result says a
 // text was cut; a parse loses nothing of the name; the preview draws the very name
-// the composer writes; and a second run from scratch gives the same bytes.
+// the composer writes; a row object reused from a full row reads as a fresh one; and
+// a second run from scratch gives the same bytes.
 
 #include "FuzzCheck.h"
 
@@ -381,6 +382,46 @@ void CheckRules(const ConvertedRow& row, int result, const NameRecord& parsed, c
     FUZZ_CHECK(line.size() >= 2 && line.compare(line.size() - 2, 2, "\r\n") == 0);
 }
 
+template <std::size_t N>
+bool SameText(const char (&a)[N], const char (&b)[N])
+{
+    return FieldText(a) == FieldText(b);
+}
+
+// Whether two records read alike, whatever lies behind their terminators.
+bool SameTexts(const NameRecord& a, const NameRecord& b)
+{
+    bool same = SameText(a.name, b.name) && SameText(a.path, b.path) && SameText(a.markText, b.markText)
+        && SameText(a.ext, b.ext) && SameText(a.prefix, b.prefix) && a.seqFormat == b.seqFormat
+        && a.seqNumber == b.seqNumber;
+    for (int i = 0; i < kElementCount; ++i)
+        same &= SameText(a.elements[i], b.elements[i]);
+    for (int i = 0; i < kDelimiterCount; ++i)
+        same &= SameText(a.delims[i], b.delims[i]);
+    return same;
+}
+
+// The converted list converts every row into one reused row object. A row that
+// filled every field before must leave nothing behind: the next row reads exactly as
+// it does in a fresh object.
+void CheckReusedRow(const CNameAnalyzer& analyzer, const ElementOrder& order, const Scenario& s,
+                    const ConvertedRow& fresh, int freshResult)
+{
+    std::string fullName;
+    for (int i = 0; i < 6; ++i)
+        fullName += std::string(35, char('a' + i)) + (i % 2 ? "-" : "_");
+    fullName += std::string(259 - fullName.size() - 8, 'z') + ".abcdefg";
+    const std::string fullPath = "\\" + std::string(258, 'p');
+    ConvertedRow reused;
+    ConvertRow(analyzer, order, s.settings, fullPath, fullName, 1, reused);
+    const int result = ConvertRow(analyzer, order, s.settings, s.path, s.name, s.seqNumber, reused);
+    FUZZ_CHECK(result == freshResult);
+    if (result != 0) {
+        FUZZ_CHECK(reused.cut == fresh.cut && reused.outputPath == fresh.outputPath);
+        FUZZ_CHECK(SameTexts(reused.out, fresh.out) && SameTexts(reused.parsed, fresh.parsed));
+    }
+}
+
 struct Outcome {
     NameRecord parsed{};
     ConvertedRow row;
@@ -413,6 +454,7 @@ Outcome RunOnce(const Scenario& s)
 
     o.rowResult = ConvertRow(analyzer, order, s.settings, s.path, s.name, s.seqNumber, o.row);
     FUZZ_CHECK(o.rowResult == 0 || o.rowResult == 1 || o.rowResult == kTextCut);
+    CheckReusedRow(analyzer, order, s, o.row, o.rowResult);
     if (o.rowResult == 0) {
         FUZZ_CHECK(parsed == 0);
         return o;

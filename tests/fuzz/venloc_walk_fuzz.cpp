@@ -10,10 +10,11 @@
 // Checked: the counts add up to the list; levels rise one at a time, only below a
 // folder line and never past the limit; names in one folder are in strictly rising
 // order, so no two rows look alike; every entry's path leads to exactly the entry
-// the walker saw, of the kind its line says, and no two entries lead to the same
-// one; the file information finds every entry a lookup can reach; every entry the
-// walk sees is listed or counted as left out; and with no extension list every entry
-// with a plain ASCII name inside the limit is listed.
+// the walker saw, of the kind its line says, inside the folder it is listed under,
+// and no two entries lead to the same one; the file information finds every entry a
+// lookup can reach; every entry the walk sees is listed or counted as left out; and
+// with no extension list every entry with a plain ASCII name inside the limit is
+// listed.
 
 #include "FuzzCheck.h"
 #include "FuzzTree.h"
@@ -165,6 +166,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const CStringArray& list = *walker.gFc_GetListFiles();
     std::map<Identity, std::size_t> listed;
+    // What each level's folder line led to, so that an entry is seen to lie in the
+    // very folder it is listed under (and not in a twin whose name reads alike).
+    std::vector<Identity> holders;
     for (std::size_t i = 0; i < list.size(); ++i) {
         const std::size_t level = LevelOf(list[i]);
         const bool isFolder = IsFolderLine(list[i]);
@@ -179,6 +183,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const Kind kind = entry->second.kind;
         FUZZ_CHECK(isFolder == (kind == Kind::Folder || kind == Kind::FolderLink));
         FUZZ_CHECK(level == std::size_t(entry->second.level));
+        holders.resize(level);
+        FUZZ_CHECK(entry->second.parent == (level == 0 ? std::nullopt : std::optional(holders[level - 1])));
+        holders.push_back(*identity);
 
         const CFileInfo info = walker.gFc_GetFileInfo(int(i));
         FUZZ_CHECK(info.m_strFilePath == (kind == Kind::DanglingLink ? CString() : path));
