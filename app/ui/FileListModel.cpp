@@ -1,6 +1,9 @@
 #include "FileListModel.h"
 
 #include "QtText.h"
+#include "RowMarkText.h"
+
+#include <QColor>
 
 #include <algorithm>
 #include <cstdint>
@@ -78,6 +81,11 @@ QVariant FileListModel::data(const QModelIndex& index, int role) const
 {
     if (!index.isValid())
         return {};
+    if (role == Qt::ForegroundRole || role == Qt::ToolTipRole) {
+        // A row that will fail says so before anything else.
+        if (QVariant mark = MarkData(index.row(), role); mark.isValid())
+            return mark;
+    }
     const Row& row = m_rows[std::size_t(index.row())];
     if (index.column() == CurrentName && role != Qt::DisplayRole)
         return m_rawNames.Mark(row[CurrentPath], row[CurrentName], role);
@@ -115,6 +123,7 @@ Qt::ItemFlags FileListModel::flags(const QModelIndex& index) const
 
 void FileListModel::Clear()
 {
+    m_marks.clear();
     beginResetModel();
     // The room goes too, not only the rows: a refill clears the list before the walk
     // builds the new one, and the old capacity kept through it would raise the peak
@@ -128,6 +137,7 @@ int FileListModel::InsertRow(int index, Row row)
     const auto at = m_sorted ? std::upper_bound(m_rows.begin(), m_rows.end(), row, PathBefore)
                              : m_rows.begin() + std::clamp<std::ptrdiff_t>(index, 0, std::ptrdiff_t(m_rows.size()));
     const int position = int(at - m_rows.begin());
+    m_marks.clear();
     beginInsertRows(QModelIndex(), position, position);
     m_rows.insert(at, std::move(row));
     endInsertRows();
@@ -136,6 +146,7 @@ int FileListModel::InsertRow(int index, Row row)
 
 void FileListModel::SetRows(std::vector<Row> rows)
 {
+    m_marks.clear();
     if (m_sorted)
         StableSortByPath(rows);
     beginResetModel();
@@ -147,6 +158,7 @@ void FileListModel::RemoveRow(int row)
 {
     if (row < 0 || row >= rowCount())
         return;
+    m_marks.clear();
     beginRemoveRows(QModelIndex(), row, row);
     m_rows.erase(m_rows.begin() + row);
     endRemoveRows();
@@ -156,6 +168,7 @@ void FileListModel::RemoveRuns(const std::vector<RowRun>& runs)
 {
     if (runs.empty())
         return;
+    m_marks.clear();
     if (runs.size() == 1) {
         beginRemoveRows(QModelIndex(), runs.front().first, runs.front().last);
         m_rows.erase(m_rows.begin() + runs.front().first, m_rows.begin() + runs.front().last + 1);
@@ -178,6 +191,7 @@ void FileListModel::ShiftRuns(const std::vector<RowRun>& runs, int step)
 {
     if (runs.empty())
         return;
+    m_marks.clear();
     ::ShiftRuns(m_rows, runs, step);
     const int top = std::min(runs.front().first, runs.front().first + step);
     const int bottom = std::max(runs.back().last, runs.back().last + step);
@@ -213,4 +227,26 @@ void FileListModel::OutputColumnsChanged(int rows)
     rows = std::min(rows, rowCount());
     if (rows > 0)
         emit dataChanged(index(0, OutputPath), index(rows - 1, ConvertedName), {Qt::DisplayRole});
+}
+
+void FileListModel::SetMarks(std::vector<RowMark> marks)
+{
+    m_marks = std::move(marks);
+    if (rowCount() > 0)
+        emit dataChanged(index(0, 0), index(rowCount() - 1, ColumnCount - 1), {Qt::ForegroundRole, Qt::ToolTipRole});
+}
+
+RowMark FileListModel::Mark(int row) const
+{
+    return row >= 0 && std::size_t(row) < m_marks.size() ? m_marks[std::size_t(row)] : RowMark::Unchanged;
+}
+
+QVariant FileListModel::MarkData(int row, int role) const
+{
+    const RowMark mark = Mark(row);
+    if (!WillFail(mark))
+        return {};
+    if (role == Qt::ForegroundRole)
+        return QColor(Qt::red);
+    return MarkReason(mark);
 }

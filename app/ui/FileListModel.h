@@ -8,6 +8,8 @@
 #include "RawNameMarks.h"
 #include "RowRuns.h"
 
+#include "engine/RowMarks.h"
+
 #include "platform/types.h"
 
 #include <QAbstractTableModel>
@@ -73,8 +75,17 @@ public:
     void SetOutputColumns(int row, std::string_view path, std::string_view name);
     void OutputColumnsChanged(int rows);
 
+    // What the batch rename would do with each row, one mark per row: a row that
+    // will fail is shown in red with its reason as a tooltip. Any change of the rows
+    // themselves drops the marks until the converted list is recomputed.
+    void SetMarks(std::vector<RowMark> marks);
+    RowMark Mark(int row) const;
+
 private:
+    QVariant MarkData(int row, int role) const;
+
     std::vector<Row> m_rows;
+    std::vector<RowMark> m_marks;
     bool m_sorted = false;
     RawNameMarks m_rawNames;
 };

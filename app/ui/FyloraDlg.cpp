@@ -15,6 +15,7 @@
 #include "ui_MainDlg.h"
 
 #include "engine/Conversion.h"
+#include "engine/RenamePlan.h"
 #include "res/Resources.h"
 #include "res/Strings.h"
 #include "venloc/SerchFiles.h"
@@ -438,6 +439,7 @@ void CFyloraDlg::UpdateCurrentFileList()
     // both lists at once.
     m_fileList->Clear();
     m_fileList->SetRoot(settings.targetDir);
+    m_snapshot.Clear();
 
     auto* walker = new CSerchFiles(settings.targetDir.c_str(), settings.extensions.c_str(),
                                    settings.noSubdirs ? kNoSubfolderDepth : kSubfolderDepth);
@@ -530,6 +532,7 @@ int CFyloraDlg::OnRefreshResultList(std::FILE* file)
     const CString nameTooLong = Cp932("ﾌｧｲﾙ名が長すぎるため変換しません。 (%s)");
     const CString elementTooLong = Cp932("ﾌｧｲﾙ名の要素が長すぎるため変換しません。 (%s)");
     const CString extensionTooLong = Cp932("ﾌｧｲﾙ名の拡張子が長すぎるため変換しません。 (%s)");
+    std::vector<RowMark> marks(std::size_t(m_fileList->rowCount()), RowMark::Unchanged);
 
     int row = 0;
     for (; row < m_fileList->rowCount(); ++row) {
@@ -553,6 +556,7 @@ int CFyloraDlg::OnRefreshResultList(std::FILE* file)
             const CString& tooLong = converted.cut == CutText::Element     ? elementTooLong
                                      : converted.cut == CutText::Extension ? extensionTooLong
                                                                            : nameTooLong;
+            marks[std::size_t(row)] = RowMark::NotConverted;
             AddStatusLine(FormatText(tooLong, (path.empty() ? name : path + '\\' + name).c_str()));
         }
         if (file) {
@@ -562,8 +566,19 @@ int CFyloraDlg::OnRefreshResultList(std::FILE* file)
         }
     }
     m_fileList->OutputColumnsChanged(row);
+    const int failing = MarkRows(settings, std::move(marks));
     AddStatusLine(Cp932("変換後のﾌｧｲﾙ名一覧を更新しました。"));
+    if (failing > 0)
+        AddStatusLine(FormatText(Cp932("変換できないﾌｧｲﾙが%d個あります。(赤い行)"), failing));
     return 0;
+}
+
+int CFyloraDlg::MarkRows(const ConvertSettings& settings, std::vector<RowMark> marks)
+{
+    ::MarkRows(m_fileList->Rows(), PlacesFor(settings), m_snapshot, marks);
+    const int failing = int(std::count_if(marks.begin(), marks.end(), WillFail));
+    m_fileList->SetMarks(std::move(marks));
+    return failing;
 }
 
 int CFyloraDlg::ReadSelectedRecord(NameRecord& rec, const ConvertSettings& settings)

@@ -13,6 +13,7 @@
 #include "engine/ConvertSettings.h"
 #include "engine/ElementOrder.h"
 #include "engine/NameRecord.h"
+#include "engine/RowMarks.h"
 #include "platform/types.h"
 
 #include <QDialog>
@@ -106,6 +107,9 @@ private:
     // Converts every row into columns 2 and 3 and, given an open file, writes each
     // row's name.csv line to it. -1 when a row without a name ended the pass early.
     int OnRefreshResultList(std::FILE* file);
+    // Marks what the batch rename would do with every row (marks holds the rows the
+    // pass could not convert) and answers how many rows will fail.
+    int MarkRows(const ConvertSettings& settings, std::vector<RowMark> marks);
 
     // Parses the first selected row's name into rec (selecting row 0 when no row is
     // selected); answers the parse's result.
@@ -122,6 +126,9 @@ private:
     COrderDlg m_orderDlg;
     FileListModel* m_fileList = nullptr;
     RefreshTimers m_timers;
+    // The destination folders as the marks of the converted list read them; taken
+    // again after each refill.
+    FolderSnapshot m_snapshot;
     QTimer m_logScroll;
     bool m_previewBuffersCreated = false;
 };

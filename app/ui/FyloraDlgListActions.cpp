@@ -151,14 +151,11 @@ void CFyloraDlg::OnMoveDown()
 void CFyloraDlg::OnConvert()
 {
     const ConvertSettings settings = ReadSettings();
-    RenamePlaces places{settings.targetDir, CString()};
-    if (settings.outMode == OutMode::Other) {
-        // A relative folder is taken against the working directory, as typed.
-        if (!settings.outDir.empty() && !platform::pathExists(settings.outDir)
-            && !CreateOutputFolder(this, settings.outDir))
-            return;
-        places.outputBase = settings.outDir;
-    }
+    // A relative folder is taken against the working directory, as typed.
+    if (settings.outMode == OutMode::Other && !settings.outDir.empty() && !platform::pathExists(settings.outDir)
+        && !CreateOutputFolder(this, settings.outDir))
+        return;
+    const RenamePlaces places = PlacesFor(settings);
 
     const BusyCursor busy;
     // The pass works on the texts the rows show now; a recomputation still pending

@@ -161,11 +161,13 @@ TEST_F(MainDlgTest, RowThatWouldNotFitKeepsItsNameAndIsReported)
     EXPECT_EQ(Column(FileListModel::ConvertedName),
               (std::vector<CString>{longElement, longExtension, longName, "Pok.jpg"}));
     EXPECT_EQ(Column(FileListModel::OutputPath), (std::vector<CString>{"\\Sub", "", "", "out"}));
+    // The output folder does not exist either, so every row is marked.
     EXPECT_EQ(LogFrom(linesBefore),
               (std::vector<CString>{Sjis("ﾌｧｲﾙ名の要素が長すぎるため変換しません。 (\\Sub\\") + longElement + ")",
                                     Sjis("ﾌｧｲﾙ名の拡張子が長すぎるため変換しません。 (a.markdown)"),
                                     Sjis("ﾌｧｲﾙ名が長すぎるため変換しません。 (") + longName + ")",
-                                    Sjis("変換後のﾌｧｲﾙ名一覧を更新しました。")}));
+                                    Sjis("変換後のﾌｧｲﾙ名一覧を更新しました。"),
+                                    Sjis("変換できないﾌｧｲﾙが4個あります。(赤い行)")}));
     // Its line still stands for the row, with the place the row keeps.
     EXPECT_EQ(lines.substr(0, lines.find(',', 2) + 1), "1,\\Sub,");
     EXPECT_EQ(lines.substr(lines.rfind("\r\n", lines.size() - 3) + 2), "4,out,P,ok,,,,,,,,jpg\r\n");
@@ -184,7 +186,9 @@ TEST_F(MainDlgTest, ExportWritesOneLinePerRowWithTheNumberEvenWithoutNumbering)
                                     "1,\\X,X,c,,,,,,,,jpg\r\n"
                                     "2,\\X,X,d,e,,,,,,,,txt\r\n");
     EXPECT_EQ(Column(FileListModel::ConvertedName), (std::vector<CString>{"a_b.jpg", "Xc.jpg", "Xd,e.txt"}));
-    EXPECT_EQ(LogFrom(linesBefore), std::vector<CString>{Sjis("変換後のﾌｧｲﾙ名一覧を更新しました。")});
+    // With no target folder named, the folder X of the two renamed rows is missing.
+    EXPECT_EQ(LogFrom(linesBefore), (std::vector<CString>{Sjis("変換後のﾌｧｲﾙ名一覧を更新しました。"),
+                                                          Sjis("変換できないﾌｧｲﾙが2個あります。(赤い行)")}));
 }
 
 TEST_F(MainDlgTest, RowWithoutANameEndsThePassSilently)

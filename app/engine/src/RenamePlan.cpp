@@ -2,6 +2,12 @@
 
 #include "platform/filesystem.h"
 
+RenamePlaces PlacesFor(const ConvertSettings& settings)
+{
+    const bool givenFolder = settings.outMode == OutMode::Other && !settings.outDir.empty();
+    return {settings.targetDir, givenFolder ? settings.outDir : CString()};
+}
+
 CString PathBelowTarget(std::string_view targetDir, std::string_view folder, std::string_view name)
 {
     CString path;

@@ -7,6 +7,7 @@
 // that wait for each other is broken through a temporary name, and whatever cannot
 // be done leaves the file where it was.
 
+#include "engine/ConvertSettings.h"
 #include "engine/ListRow.h"
 
 #include "platform/filemove.h"
@@ -23,6 +24,10 @@ struct RenamePlaces {
     CString targetDir;  // the target folder, as its edit box holds it
     CString outputBase; // the output folder when one is chosen and given; empty otherwise
 };
+
+// The places as the settings give them: the output folder counts only when it is
+// chosen and its text is not empty.
+RenamePlaces PlacesFor(const ConvertSettings& settings);
 
 // A file below the target folder: the target folder, a backslash, the relative folder
 // (empty, or a backslash before each folder name) followed by a backslash when it is

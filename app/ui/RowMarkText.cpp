@@ -1,0 +1,21 @@
+#include "RowMarkText.h"
+
+QString MarkReason(RowMark mark)
+{
+    switch (mark) {
+    case RowMark::NotConverted:
+        return QStringLiteral("ﾌｧｲﾙ名が長すぎるため変換しません。");
+    case RowMark::SameDestination:
+        return QStringLiteral("上の行と同じﾌｧｲﾙ名になるため変更できません。");
+    case RowMark::DestinationExists:
+        return QStringLiteral("同じ名前のﾌｧｲﾙが既にあるため変更できません。");
+    case RowMark::FolderMissing:
+        return QStringLiteral("出力先のﾌｫﾙﾀﾞがないため変更できません。");
+    case RowMark::InvalidName:
+        return QStringLiteral("ﾌｧｲﾙ名に使えない名前のため変更できません。");
+    case RowMark::Unchanged:
+    case RowMark::Renames:
+        break;
+    }
+    return {};
+}

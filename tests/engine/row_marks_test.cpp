@@ -1,0 +1,104 @@
+// The marks of the converted list on a real folder tree: what the batch rename would
+// do with each row, and why a row would fail.
+
+#include "engine/RowMarks.h"
+
+#include "TestDir.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+ListRow Row(const char* folder, const char* name, const char* converted)
+{
+    return {folder, name, folder, converted};
+}
+
+std::vector<RowMark> Marks(const std::vector<ListRow>& rows, const RenamePlaces& places, FolderSnapshot& snapshot,
+                           std::vector<RowMark> converted = {})
+{
+    MarkRows(rows, places, snapshot, converted);
+    return converted;
+}
+
+TEST(RowMarks, EachRowAsThePassWouldMeetIt)
+{
+    TestDir dir;
+    for (const char* name : {"a", "b", "c", "d", "e", "f", "g", "h", "i", "keep", "other.txt", "s/x"})
+        dir.file(name);
+    dir.folder("s/taken");
+    struct Case {
+        ListRow row;
+        RowMark mark;
+    } cases[] = {
+        {Row("", "keep", "keep"), RowMark::Unchanged},
+        {Row("", "a", "A"), RowMark::Renames},
+        {Row("", "b", "A"), RowMark::SameDestination},           // row 1 takes A first
+        {Row("", "c", "other.txt"), RowMark::DestinationExists}, // a file no row moves
+        {Row("", "d", "keep"), RowMark::DestinationExists},      // the file of an unchanged row
+        {Row("", "e", "f"), RowMark::Renames},                   // f moves away: row 6
+        {Row("", "f", "F"), RowMark::Renames},
+        {Row("", "g", "h"), RowMark::DestinationExists},         // h's row collides, so h stays
+        {Row("", "h", "A"), RowMark::SameDestination},
+        {Row("", "i", "s\\i"), RowMark::InvalidName},
+        {{"", "i", "\\nofolder", "i"}, RowMark::FolderMissing},
+        {Row("\\s", "x", "taken"), RowMark::DestinationExists},   // a folder of that name
+        {Row("\\s", "x", "b"), RowMark::Renames},                 // b is in the folder above, not in s
+        {Row("\\s", "gone", "a2"), RowMark::Renames},             // the marks do not look at sources
+    };
+    std::vector<ListRow> rows;
+    std::vector<RowMark> expected;
+    for (const Case& c : cases) {
+        rows.push_back(c.row);
+        expected.push_back(c.mark);
+    }
+    FolderSnapshot snapshot;
+
+    EXPECT_EQ(Marks(rows, {dir.path(), ""}, snapshot), expected);
+}
+
+TEST(RowMarks, RowsTheConversionLeftAloneStayMarked)
+{
+    TestDir dir;
+    dir.file("a");
+    FolderSnapshot snapshot;
+    const std::vector<ListRow> rows = {Row("", "a", "a"), Row("", "b", "a")};
+
+    EXPECT_EQ(Marks(rows, {dir.path(), ""}, snapshot, {RowMark::NotConverted, RowMark::Unchanged}),
+              (std::vector<RowMark>{RowMark::NotConverted, RowMark::DestinationExists}));
+}
+
+// The output folder is read when its text changes; the folders below the target folder
+// only after Clear, which the dialog calls on every refill.
+TEST(RowMarks, SnapshotIsReadOncePerFolderUntilCleared)
+{
+    TestDir dir;
+    TestDir out;
+    dir.file("a");
+    dir.file("b");
+    out.file("A");
+    const std::vector<ListRow> rows = {Row("", "a", "A"), Row("", "b", "B")};
+    FolderSnapshot snapshot;
+
+    EXPECT_EQ(Marks(rows, {dir.path(), ""}, snapshot), (std::vector<RowMark>{RowMark::Renames, RowMark::Renames}));
+    EXPECT_EQ(Marks(rows, {dir.path(), out.path()}, snapshot),
+              (std::vector<RowMark>{RowMark::DestinationExists, RowMark::Renames}));
+    EXPECT_EQ(Marks(rows, {dir.path(), out.path("missing")}, snapshot),
+              (std::vector<RowMark>{RowMark::FolderMissing, RowMark::FolderMissing}));
+    out.file("missing/B");
+    EXPECT_EQ(Marks(rows, {dir.path(), out.path("missing")}, snapshot),
+              (std::vector<RowMark>{RowMark::FolderMissing, RowMark::FolderMissing}));
+    EXPECT_EQ(Marks(rows, {dir.path(), out.path()}, snapshot),
+              (std::vector<RowMark>{RowMark::DestinationExists, RowMark::Renames}));
+
+    dir.file("B");
+    EXPECT_EQ(Marks(rows, {dir.path(), ""}, snapshot), (std::vector<RowMark>{RowMark::Renames, RowMark::Renames}))
+        << "read before B was made";
+    snapshot.Clear();
+    EXPECT_EQ(Marks(rows, {dir.path(), ""}, snapshot),
+              (std::vector<RowMark>{RowMark::Renames, RowMark::DestinationExists}));
+}
+
+} // namespace

@@ -1,0 +1,70 @@
+// The converted list marks the rows that 変換 would not rename, in red with the
+// reason as a tooltip and one status line of their count; and the pass then renames
+// rows that wait for each other.
+
+#include "MainDlgFixture.h"
+
+#include "TestDir.h"
+#include "TreeContents.h"
+
+#include <QColor>
+
+namespace {
+
+class RowMarksInTheList : public MainDlgTest {
+public:
+    QVariant Cell(int row, int role) { return Rows()->data(Rows()->index(row, FileListModel::ConvertedName), role); }
+};
+
+TEST_F(RowMarksInTheList, FailingRowsAreRedWithTheirReason)
+{
+    TestDir dir;
+    TestDir out;
+    dir.file("a/x.jpg", "ax");
+    dir.file("a/y.jpg", "ay");
+    dir.file("b/x.jpg", "bx");
+    out.file("y.jpg", "out");
+    ListFolder(dir.path());
+    const int before = Log()->count();
+    Button("IDC_OUT_OTHER")->click();
+    Edit("IDC_OUT_DIR")->setText(QString::fromStdString(out.path()));
+    TakeStages();
+
+    EXPECT_EQ(LogFrom(before), (std::vector<CString>{Sjis("変換後のﾌｧｲﾙ名一覧を更新しました。"),
+                                                     Sjis("変換できないﾌｧｲﾙが2個あります。(赤い行)")}));
+    EXPECT_FALSE(Cell(0, Qt::ForegroundRole).isValid());
+    EXPECT_FALSE(Cell(0, Qt::ToolTipRole).isValid());
+    EXPECT_EQ(Cell(1, Qt::ForegroundRole).value<QColor>(), QColor(Qt::red));
+    EXPECT_EQ(Cell(1, Qt::ToolTipRole).toString(), QStringLiteral("同じ名前のﾌｧｲﾙが既にあるため変更できません。"));
+    EXPECT_EQ(Cell(2, Qt::ForegroundRole).value<QColor>(), QColor(Qt::red));
+    EXPECT_EQ(Cell(2, Qt::ToolTipRole).toString(), QStringLiteral("上の行と同じﾌｧｲﾙ名になるため変更できません。"));
+
+    // Back in their own folders nothing fails, and the extra line is not written.
+    const int again = Log()->count();
+    Button("IDC_OUT_SAME")->click();
+    TakeStages();
+    EXPECT_EQ(LogFrom(again), std::vector<CString>{Sjis("変換後のﾌｧｲﾙ名一覧を更新しました。")});
+    EXPECT_FALSE(Cell(1, Qt::ForegroundRole).isValid());
+    EXPECT_EQ(Files(dir.path()), (TreeFiles{{"a/x.jpg", "ax"}, {"a/y.jpg", "ay"}, {"b/x.jpg", "bx"}}));
+}
+
+// Rows that swap their names, and a row whose destination another row frees, all
+// move; the list read back shows them under their new names.
+TEST_F(RowMarksInTheList, PassRenamesRowsThatWaitForEachOther)
+{
+    TestDir dir;
+    for (const char* name : {"a.jpg", "b.jpg", "c.jpg", "d.jpg"})
+        dir.file(name, name);
+    Edit("IDC_TARGET_DIR")->setText(QString::fromStdString(dir.path()));
+    Rows()->SetRows({{"", "a.jpg", "", "b.jpg"}, {"", "b.jpg", "", "a.jpg"}, {"", "c.jpg", "", "d.jpg"},
+                     {"", "d.jpg", "", "e.jpg"}});
+    const int before = Log()->count();
+
+    Button("IDC_CONVERT")->click();
+
+    EXPECT_EQ(LogFrom(before), std::vector<CString>{Sjis("★一括変換実行★ 4個のﾌｧｲﾙ名を変更しました。")});
+    EXPECT_EQ(Files(dir.path()),
+              (TreeFiles{{"a.jpg", "b.jpg"}, {"b.jpg", "a.jpg"}, {"d.jpg", "c.jpg"}, {"e.jpg", "d.jpg"}}));
+}
+
+} // namespace
