@@ -25,7 +25,7 @@ echo "medians of $rounds alternating rounds, wall time inside each process (cach
 for rows in "${sizes[@]}"; do
     tree=bench/out/names-$rows
     "$build/bench/venloc_walk" "$tree" "$extensions" 32 >/dev/null # warm the caches
-    walks=() chains=() lists=() results=() memory=()
+    walks=() chains=() lists=() results=() memory=() changes=()
     for ((round = 0; round < rounds; round++)); do
         walks+=("$("$build/bench/venloc_walk" "$tree" "$extensions" 32 | field walk_ms)")
         line=$("$build/bench/chain_driver" "$tree" "$extensions" 2>/dev/null)
@@ -33,13 +33,15 @@ for rows in "${sizes[@]}"; do
         lists+=("$(field list_ms <<<"$line")")
         results+=("$(field result_list_ms <<<"$line")")
         memory+=("$(field bytes_per_row <<<"$line")")
+        changes+=("$(field settings_change_ms <<<"$line")")
     done
     walk=$(printf '%s\n' "${walks[@]}" | median)
     chain=$(printf '%s\n' "${chains[@]}" | median)
     list=$(printf '%s\n' "${lists[@]}" | median)
     result=$(printf '%s\n' "${results[@]}" | median)
     bytes=$(printf '%s\n' "${memory[@]}" | median)
-    awk -v n="$rows" -v w="$walk" -v c="$chain" -v l="$list" -v r="$result" -v b="$bytes" 'BEGIN {
-        printf "  %8d files: walk %8.1f ms   chain %8.1f ms (refill %8.1f, converted list %7.1f)   chain/walk %.2f   peak %5.1f bytes/row\n",
-            n, w, c, l, r, c / w, b }'
+    change=$(printf '%s\n' "${changes[@]}" | median)
+    awk -v n="$rows" -v w="$walk" -v c="$chain" -v l="$list" -v r="$result" -v b="$bytes" -v s="$change" 'BEGIN {
+        printf "  %8d files: walk %8.1f ms   chain %8.1f ms (refill %8.1f, converted list %7.1f)   chain/walk %.2f   peak %5.1f bytes/row   settings change %7.1f ms\n",
+            n, w, c, l, r, c / w, b, s }'
 done

@@ -59,8 +59,9 @@ int main(int argc, char** argv)
     auto* log = Control<QListWidget>(dialog, "IDC_LOG");
     const QString listDone = QStringLiteral("変換後のﾌｧｲﾙ名一覧を更新しました。");
     bool done = false;
+    // Lines of their own may follow the stage's line within the same stage.
     QObject::connect(log->model(), &QAbstractItemModel::rowsInserted, [&] {
-        done = log->item(log->count() - 1)->text() == listDone;
+        done = done || log->item(log->count() - 1)->text() == listDone;
     });
     StageClock stages;
     dialog.installEventFilter(&stages);
@@ -77,14 +78,23 @@ int main(int argc, char** argv)
     Settle();
     const long peakKiB = StatusKiB("VmHWM");
 
+    // A settings change then recomputes the converted list alone: one numbering over
+    // all rows instead of one per folder.
+    done = false;
+    const auto changeStart = Clock::now();
+    Control<QAbstractButton>(dialog, "IDC_OUT_OTHER")->click();
+    while (!done)
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    const auto changeEnd = Clock::now();
+
     const int rows = dialog.findChild<QAbstractItemView*>(QStringLiteral("IDC_FILE_LIST"))->model()->rowCount();
     const auto stageStart = [&](int type) { return stages.started.at(type); };
     const auto perRow = [&](long kib) { return rows ? (kib - baselineKiB) * 1024.0 / rows : 0.0; };
     std::printf("rows=%d chain_ms=%.1f list_ms=%.1f previews_ms=%.1f result_list_ms=%.1f baseline_kib=%ld "
-                "peak_growth_kib=%ld bytes_per_row=%.1f refill_bytes_per_row=%.1f\n",
+                "peak_growth_kib=%ld bytes_per_row=%.1f refill_bytes_per_row=%.1f settings_change_ms=%.1f\n",
                 rows, Ms(end - start), Ms(stageStart(UWM_REFRESH_ANALYSIS) - stageStart(UWM_REFRESH_LIST)),
                 Ms(stageStart(UWM_REFRESH_RESULT_LIST) - stageStart(UWM_REFRESH_ANALYSIS)),
                 Ms(end - stageStart(UWM_REFRESH_RESULT_LIST)), baselineKiB, peakKiB - baselineKiB, perRow(peakKiB),
-                perRow(stages.peakKiB.at(UWM_REFRESH_ANALYSIS)));
+                perRow(stages.peakKiB.at(UWM_REFRESH_ANALYSIS)), Ms(changeEnd - changeStart));
     return 0;
 }

@@ -116,6 +116,7 @@ void CFyloraDlg::AddAboutMenu()
     // Window managers here offer no system menu a program could extend, so the about
     // item lives in a menu of the dialog's own.
     auto* menuBar = new QMenuBar(this);
+    AddEditMenu(menuBar);
     QMenu* help = menuBar->addMenu(QStringLiteral("ﾍﾙﾌﾟ(&H)"));
     help->addAction(res::aboutMenuText(), this, &CFyloraDlg::OnAbout);
     layout()->setMenuBar(menuBar);
@@ -274,6 +275,8 @@ void CFyloraDlg::customEvent(QEvent* event)
         return;
     }
     const auto& stage = static_cast<const StageEvent&>(*event);
+    if (HoldStage(type, stage.flag()))
+        return;
     switch (type) {
     case UWM_REFRESH_LIST:
         OnRefreshList(stage.flag());

@@ -14,6 +14,7 @@
 #include "engine/ElementOrder.h"
 #include "engine/NameRecord.h"
 #include "engine/RowMarks.h"
+#include "engine/UndoRecord.h"
 #include "platform/types.h"
 
 #include <QDialog>
@@ -24,7 +25,10 @@
 #include <memory>
 
 class CStructView;
+class QAction;
 class QLineEdit;
+class QMenuBar;
+class RenameObserver;
 
 namespace Ui {
 class MainDlg;
@@ -87,6 +91,15 @@ private:
     void OnMoveDown();
     void OnConvert();
     void OnExport();
+
+    // The batch rename's pass and its undo (FyloraDlgPass.cpp). A pass runs with a
+    // progress dialog and holds back the stages posted meanwhile; true when stopped.
+    bool RunPass(std::span<const PlannedMove> moves, RenameObserver& report);
+    // True when a pass is running: the stage is then run once the pass is over.
+    bool HoldStage(int type, int flag);
+    void AddEditMenu(QMenuBar* menuBar);
+    void EnableUndo();
+    void OnUndo();
     // Clears the numbering, prefix and replacement check boxes and disables what
     // depends on them, without the clicks that would restart a timer.
     void SwitchRulesOff();
@@ -129,6 +142,11 @@ private:
     // The destination folders as the marks of the converted list read them; taken
     // again after each refill.
     FolderSnapshot m_snapshot;
+    // What the last pass moved, until it is undone or another target folder is named.
+    UndoRecord m_undo;
+    QAction* m_undoAction = nullptr;
+    bool m_passRunning = false;
+    std::vector<std::pair<int, int>> m_heldStages; // type and flag
     QTimer m_logScroll;
     bool m_previewBuffersCreated = false;
 };

@@ -1,19 +1,14 @@
 #include "FyloraDlg.h"
 
-// The buttons under the file list: removing and moving rows, the batch rename and
-// the text output.
+// The buttons under the file list: removing and moving rows, and the text output
+// (the batch rename is in FyloraDlgPass.cpp).
 
-#include "BusyCursor.h"
 #include "FixedText.h"
-#include "MessageBox.h"
 #include "RowRuns.h"
 #include "TimerIds.h"
 #include "ui_MainDlg.h"
 
-#include "engine/RenamePlan.h"
-
 #include "platform/fileaccess.h"
-#include "platform/filesystem.h"
 
 #include <QSignalBlocker>
 
@@ -57,64 +52,6 @@ void ShiftSelectedRows(FileListModel& rows, QItemSelectionModel& selection, int 
                      QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
 }
 
-// Asks whether to create the missing output folder, and creates it (one level) when
-// the user agrees. False when the pass must end: the user declined, or the folder
-// could not be made.
-bool CreateOutputFolder(QWidget* parent, const CString& folder)
-{
-    if (ShowMessage(parent, Cp932("指定された出力先フォルダは存在しません。\n作成しますか？"),
-                    MessageButtons::OkCancel, MessageIcon::Question)
-        != MessageAnswer::Ok)
-        return false;
-    if (platform::makeDirectory(folder))
-        return true;
-    // The box offers OK and Cancel, but either way the pass ends.
-    ShowMessage(parent, Cp932("フォルダを生成できませんでした。処理を中断します。"), MessageButtons::OkCancel,
-                MessageIcon::Stop);
-    return false;
-}
-
-// Tells the status log what the pass did: one line for each row that could not be
-// renamed, as its outcome arrives, and a line for a file left under a temporary name.
-class PassReport final : public RenameObserver {
-public:
-    PassReport(CFyloraDlg& dialog, std::span<const PlannedMove> plan, const FileListModel& rows)
-        : m_dialog(dialog)
-        , m_plan(plan)
-        , m_rows(rows)
-    {
-    }
-
-    int renamed() const { return m_renamed; }
-
-    void moveFinished(std::size_t index, platform::MoveResult result) override
-    {
-        if (result == platform::MoveResult::Moved) {
-            ++m_renamed;
-            return;
-        }
-        m_dialog.AddStatusLine(FormatText(m_failed, Name(index).c_str()));
-    }
-
-    void leftUnderTemporary(std::size_t index, const CString& temporary) override
-    {
-        m_dialog.AddStatusLine(FormatText(Cp932("ﾌｧｲﾙを一時的な名前のまま残しました。 (%s → %s)"),
-                                          Name(index).c_str(), temporary.c_str()));
-    }
-
-private:
-    const CString& Name(std::size_t index) const
-    {
-        return m_rows.Text(int(m_plan[index].row), FileListModel::CurrentName);
-    }
-
-    CFyloraDlg& m_dialog;
-    std::span<const PlannedMove> m_plan;
-    const FileListModel& m_rows;
-    const CString m_failed = Cp932("ﾌｧｲﾙ名の変更に失敗しました。 (%s)");
-    int m_renamed = 0;
-};
-
 } // namespace
 
 void CFyloraDlg::OnRemove()
@@ -146,32 +83,6 @@ void CFyloraDlg::OnMoveUp()
 void CFyloraDlg::OnMoveDown()
 {
     ShiftSelectedRows(*m_fileList, *m_ui->IDC_FILE_LIST->selectionModel(), +1);
-}
-
-void CFyloraDlg::OnConvert()
-{
-    const ConvertSettings settings = ReadSettings();
-    // A relative folder is taken against the working directory, as typed.
-    if (settings.outMode == OutMode::Other && !settings.outDir.empty() && !platform::pathExists(settings.outDir)
-        && !CreateOutputFolder(this, settings.outDir))
-        return;
-    const RenamePlaces places = PlacesFor(settings);
-
-    const BusyCursor busy;
-    // The pass works on the texts the rows show now; a recomputation still pending
-    // on a timer is not waited for. A row that cannot be renamed is reported and the
-    // pass goes on.
-    const std::vector<PlannedMove> plan = BuildRenamePlan(m_fileList->Rows(), places);
-    PassReport report(*this, plan, *m_fileList);
-    RunRenamePlan(plan, report);
-    const int renamed = report.renamed();
-    AddStatusLine(FormatText(Cp932("★一括変換実行★ %d個のﾌｧｲﾙ名を変更しました。"), renamed));
-
-    // The files now carry the names the rules made; the rules go off so that the
-    // list read back from disk shows those names unchanged.
-    SwitchRulesOff();
-    OnResetOrder();
-    m_timers.Restart(kTimerNewList);
 }
 
 void CFyloraDlg::SwitchRulesOff()

@@ -173,9 +173,10 @@ private:
 
     // ring[m] waits for ring[m + 1], and the last for ring[0]. The first member goes
     // to a temporary name, the others follow from the last back, and the first takes
-    // its destination last. Should a step fail, the members that moved go back, the
-    // newest first, and the first member returns to its own name; a file whose own
-    // name is taken meanwhile stays where it is, which loses nothing.
+    // its destination last. A member whose file has vanished frees its name all the
+    // same, so the ring goes on. Should another step fail, the members that moved go
+    // back, the newest first, and the first member returns to its own name; a file
+    // whose own name is taken meanwhile stays where it is, which loses nothing.
     void RunRing(const std::vector<std::size_t>& ring)
     {
         for (const std::size_t member : ring)
@@ -184,27 +185,34 @@ private:
         CString temporary;
         const MoveResult parked = Park(first.source, temporary);
         if (parked != MoveResult::Moved) {
-            // Nothing moved; every other member finds its destination still taken.
+            // The others are now a chain that ends at the first member's source, which
+            // the kernel finds taken unless that file has vanished.
             m_observer.moveFinished(ring[0], parked);
             for (std::size_t m = ring.size() - 1; m >= 1; --m)
-                m_observer.moveFinished(ring[m], MoveResult::DestinationExists);
+                Move(ring[m]);
             return;
         }
 
+        std::vector<std::size_t> moved; // in the order they moved
         std::size_t broken = kNone;
         MoveResult why = MoveResult::Moved;
         for (std::size_t m = ring.size() - 1; m >= 1; --m) {
             const PlannedMove& move = m_moves[ring[m]];
-            why = Step(move.source, move.destination);
-            if (why != MoveResult::Moved) {
+            const MoveResult result = Step(move.source, move.destination);
+            if (result == MoveResult::Moved) {
+                moved.push_back(m);
+            } else if (result == MoveResult::SourceMissing) {
+                m_observer.moveFinished(ring[m], result);
+            } else {
                 broken = m;
+                why = result;
                 break;
             }
         }
         if (broken == kNone) {
             why = Step(temporary, first.destination);
             if (why == MoveResult::Moved) {
-                for (std::size_t m = ring.size() - 1; m >= 1; --m)
+                for (const std::size_t m : moved)
                     m_observer.moveFinished(ring[m], MoveResult::Moved);
                 m_observer.moveFinished(ring[0], MoveResult::Moved);
                 return;
@@ -218,11 +226,11 @@ private:
         // destinations are still taken.
         for (std::size_t m = 1; m < broken; ++m)
             m_observer.moveFinished(ring[m], MoveResult::DestinationExists);
-        for (std::size_t m = broken + 1; m < ring.size(); ++m) {
-            const PlannedMove& move = m_moves[ring[m]];
+        for (auto m = moved.rbegin(); m != moved.rend(); ++m) {
+            const PlannedMove& move = m_moves[ring[*m]];
             // A member that cannot go back stays under its converted name.
             const bool back = Step(move.destination, move.source) == MoveResult::Moved;
-            m_observer.moveFinished(ring[m], back ? why : MoveResult::Moved);
+            m_observer.moveFinished(ring[*m], back ? why : MoveResult::Moved);
         }
         const bool back = Step(temporary, first.source) == MoveResult::Moved;
         m_observer.moveFinished(ring[0], why);

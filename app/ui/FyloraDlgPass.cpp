@@ -1,0 +1,250 @@
+#include "FyloraDlg.h"
+
+// The batch rename (変換), the progress of a long pass, and the undo of the last pass.
+
+#include "BusyCursor.h"
+#include "FixedText.h"
+#include "MessageBox.h"
+#include "PassProgress.h"
+#include "StageEvent.h"
+#include "TimerIds.h"
+#include "ui_MainDlg.h"
+
+#include "engine/RenamePlan.h"
+#include "platform/fileaccess.h"
+#include "platform/filesystem.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QMenuBar>
+
+namespace {
+
+// Asks whether to create the missing output folder, and creates it (one level) when
+// the user agrees. False when the pass must end: the user declined, or the folder
+// could not be made.
+bool CreateOutputFolder(QWidget* parent, const CString& folder)
+{
+    if (ShowMessage(parent, Cp932("指定された出力先フォルダは存在しません。\n作成しますか？"),
+                    MessageButtons::OkCancel, MessageIcon::Question)
+        != MessageAnswer::Ok)
+        return false;
+    if (platform::makeDirectory(folder))
+        return true;
+    // The box offers OK and Cancel, but either way the pass ends.
+    ShowMessage(parent, Cp932("フォルダを生成できませんでした。処理を中断します。"), MessageButtons::OkCancel,
+                MessageIcon::Stop);
+    return false;
+}
+
+CString TemporaryLine(const CString& name, const CString& temporary)
+{
+    return FormatText(Cp932("ﾌｧｲﾙを一時的な名前のまま残しました。 (%s → %s)"), name.c_str(), temporary.c_str());
+}
+
+// Tells the status log what the pass did, as each outcome arrives: one line for each
+// row that could not be renamed and one for a file left under a temporary name; and
+// notes every file that moved, for the undo.
+class PassReport final : public RenameObserver {
+public:
+    PassReport(CFyloraDlg& dialog, std::span<const PlannedMove> plan, const FileListModel& rows, UndoRecord& undo)
+        : m_dialog(dialog)
+        , m_plan(plan)
+        , m_rows(rows)
+        , m_undo(undo)
+    {
+    }
+
+    int renamed() const { return m_renamed; }
+
+    void moveFinished(std::size_t index, platform::MoveResult result) override
+    {
+        const PlannedMove& move = m_plan[index];
+        if (result == platform::MoveResult::Moved) {
+            ++m_renamed;
+            m_undo.Add(move.source, move.destination);
+            return;
+        }
+        m_dialog.AddStatusLine(FormatText(m_failed, Name(index).c_str()));
+    }
+
+    void leftUnderTemporary(std::size_t index, const CString& temporary) override
+    {
+        m_undo.Add(m_plan[index].source, temporary);
+        m_dialog.AddStatusLine(TemporaryLine(Name(index), temporary));
+    }
+
+private:
+    const CString& Name(std::size_t index) const
+    {
+        return m_rows.Text(int(m_plan[index].row), FileListModel::CurrentName);
+    }
+
+    CFyloraDlg& m_dialog;
+    std::span<const PlannedMove> m_plan;
+    const FileListModel& m_rows;
+    UndoRecord& m_undo;
+    const CString m_failed = Cp932("ﾌｧｲﾙ名の変更に失敗しました。 (%s)");
+    int m_renamed = 0;
+};
+
+// The same for the undo: a line names each file that cannot go back, by the path it
+// has; the moves not reached by a stopped undo stay in the record.
+class UndoReport final : public RenameObserver {
+public:
+    UndoReport(CFyloraDlg& dialog, std::span<const PlannedMove> moves)
+        : m_dialog(dialog)
+        , m_moves(moves)
+        , m_reached(moves.size(), false)
+    {
+    }
+
+    int back() const { return m_back; }
+
+    void moveFinished(std::size_t index, platform::MoveResult result) override
+    {
+        m_reached[index] = true;
+        if (result == platform::MoveResult::Moved)
+            ++m_back;
+        else
+            m_dialog.AddStatusLine(FormatText(m_failed, m_moves[index].source.c_str()));
+    }
+
+    void leftUnderTemporary(std::size_t index, const CString& temporary) override
+    {
+        m_dialog.AddStatusLine(TemporaryLine(m_moves[index].source, temporary));
+    }
+
+    // The moves not reached, noted again in the order the pass made them.
+    void KeepUnreached(UndoRecord& undo) const
+    {
+        for (std::size_t i = m_moves.size(); i-- > 0;) {
+            if (!m_reached[i])
+                undo.Add(m_moves[i].destination, m_moves[i].source);
+        }
+        undo.Seal();
+    }
+
+private:
+    CFyloraDlg& m_dialog;
+    std::span<const PlannedMove> m_moves;
+    std::vector<bool> m_reached;
+    const CString m_failed = Cp932("ﾌｧｲﾙ名を元に戻せませんでした。 (%s)");
+    int m_back = 0;
+};
+
+// Passes a run's outcomes on to its report and shows them in the progress dialog,
+// whose 中止 stops the run.
+class WithProgress final : public RenameObserver {
+public:
+    WithProgress(RenameObserver& report, PassProgress& progress)
+        : m_report(report)
+        , m_progress(progress)
+    {
+    }
+
+    void moveFinished(std::size_t index, platform::MoveResult result) override
+    {
+        m_report.moveFinished(index, result);
+        m_progress.FileDone();
+    }
+    void leftUnderTemporary(std::size_t index, const CString& temporary) override
+    {
+        m_report.leftUnderTemporary(index, temporary);
+    }
+    void bytesCopied(std::uint64_t total) override { m_progress.BytesCopied(total); }
+    bool stopRequested() override { return m_progress.StopRequested(); }
+
+private:
+    RenameObserver& m_report;
+    PassProgress& m_progress;
+};
+
+} // namespace
+
+void CFyloraDlg::OnConvert()
+{
+    const ConvertSettings settings = ReadSettings();
+    // A relative folder is taken against the working directory, as typed.
+    if (settings.outMode == OutMode::Other && !settings.outDir.empty() && !platform::pathExists(settings.outDir)
+        && !CreateOutputFolder(this, settings.outDir))
+        return;
+
+    const BusyCursor busy;
+    // The pass works on the texts the rows show now; a recomputation still pending
+    // on a timer is not waited for. A row that cannot be renamed is reported and the
+    // pass goes on.
+    const std::vector<PlannedMove> plan = BuildRenamePlan(m_fileList->Rows(), PlacesFor(settings));
+    m_undo.Clear();
+    PassReport report(*this, plan, *m_fileList, m_undo);
+    const bool stopped = RunPass(plan, report);
+    m_undo.Seal();
+    if (stopped)
+        AddStatusLine(Cp932("一括変換を中止しました。"));
+    AddStatusLine(FormatText(Cp932("★一括変換実行★ %d個のﾌｧｲﾙ名を変更しました。"), report.renamed()));
+    EnableUndo();
+
+    // The files now carry the names the rules made; the rules go off so that the
+    // list read back from disk shows those names unchanged.
+    SwitchRulesOff();
+    OnResetOrder();
+    m_timers.Restart(kTimerNewList);
+}
+
+bool CFyloraDlg::RunPass(std::span<const PlannedMove> moves, RenameObserver& report)
+{
+    PassProgress progress(this, moves.size());
+    WithProgress observer(report, progress);
+    // The progress dialog lets events through, so a timer may post a stage; it waits
+    // until the pass is over, since the stages read and write the rows.
+    m_passRunning = true;
+    const bool stopped = RunRenamePlan(moves, observer);
+    m_passRunning = false;
+    for (const auto& [type, flag] : std::exchange(m_heldStages, {}))
+        QCoreApplication::postEvent(this, new StageEvent(QEvent::Type(type), flag));
+    return stopped;
+}
+
+bool CFyloraDlg::HoldStage(int type, int flag)
+{
+    if (m_passRunning)
+        m_heldStages.emplace_back(type, flag);
+    return m_passRunning;
+}
+
+void CFyloraDlg::AddEditMenu(QMenuBar* menuBar)
+{
+    QMenu* edit = menuBar->addMenu(QStringLiteral("編集(&E)"));
+    m_undoAction = edit->addAction(QStringLiteral("元に戻す(&U)"), this, &CFyloraDlg::OnUndo);
+    m_undoAction->setObjectName(QStringLiteral("ID_EDIT_UNDO"));
+    m_undoAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
+    m_undoAction->setEnabled(false);
+    // The record names the files of the folder it was made in; another folder, and
+    // the list the user now works on, are no longer those.
+    connect(m_ui->IDC_TARGET_DIR, &QLineEdit::textChanged, this, [this] {
+        m_undo.Clear();
+        EnableUndo();
+    });
+}
+
+void CFyloraDlg::EnableUndo()
+{
+    m_undoAction->setEnabled(!m_undo.Empty());
+}
+
+void CFyloraDlg::OnUndo()
+{
+    if (m_undo.Empty())
+        return;
+    const BusyCursor busy;
+    const std::vector<PlannedMove> moves = m_undo.MovesBack();
+    m_undo.Clear();
+    UndoReport report(*this, moves);
+    if (RunPass(moves, report)) {
+        AddStatusLine(Cp932("元に戻すのを中止しました。"));
+        report.KeepUnreached(m_undo);
+    }
+    AddStatusLine(FormatText(Cp932("★元に戻す★ %d個のﾌｧｲﾙ名を戻しました。"), report.back()));
+    EnableUndo();
+    m_timers.Restart(kTimerNewList);
+}

@@ -1,0 +1,161 @@
+// The undo of a pass on real folder trees: every file goes back to the name it had,
+// through the same waiting order as the pass, and a file that cannot go back is
+// reported and stays whole where it is.
+
+#include "engine/UndoRecord.h"
+
+#include "TestDir.h"
+#include "TreeContents.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+
+namespace {
+
+using platform::MoveResult;
+
+// Records what a run moved into an undo record, as the dialog does, and what it heard.
+class Recorder final : public RenameObserver {
+public:
+    Recorder(std::span<const PlannedMove> moves, UndoRecord* undo) : m_moves(moves), m_undo(undo) {}
+
+    void moveFinished(std::size_t index, MoveResult result) override
+    {
+        results[index] = result;
+        if (result == MoveResult::Moved && m_undo)
+            m_undo->Add(m_moves[index].source, m_moves[index].destination);
+    }
+    bool stopRequested() override { return stopAfter >= 0 && int(results.size()) >= stopAfter; }
+
+    std::map<std::size_t, MoveResult> results;
+    int stopAfter = -1;
+
+private:
+    std::span<const PlannedMove> m_moves;
+    UndoRecord* m_undo;
+};
+
+ListRow Row(const char* name, const char* converted)
+{
+    return {"", name, "", converted};
+}
+
+// A chain, a swap, a ring of three and a plain rename in one pass.
+const TreeFiles kBefore = {{"a", "A"}, {"b", "B"}, {"p", "P"}, {"q", "Q"}, {"x", "X"}, {"y", "Y"}, {"z", "Z"}};
+const std::vector<ListRow> kRows = {Row("a", "b"), Row("b", "c"), Row("p", "q"), Row("q", "p"),
+                                    Row("x", "y"), Row("y", "z"), Row("z", "x")};
+
+class Undo : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        for (const auto& [name, content] : kBefore)
+            dir.file(name, content);
+        plan = BuildRenamePlan(kRows, {dir.path(), ""});
+    }
+
+    // Runs the pass, stopped after stopAfter files when it is not negative.
+    void Pass(int stopAfter = -1)
+    {
+        Recorder recorder(plan, &undo);
+        recorder.stopAfter = stopAfter;
+        RunRenamePlan(plan, recorder);
+        undo.Seal();
+    }
+
+    std::map<std::size_t, MoveResult> RunUndo()
+    {
+        const std::vector<PlannedMove> back = undo.MovesBack();
+        Recorder recorder(back, nullptr);
+        RunRenamePlan(back, recorder);
+        return recorder.results;
+    }
+
+    TestDir dir;
+    std::vector<PlannedMove> plan;
+    UndoRecord undo;
+};
+
+TEST_F(Undo, TakesAFullPassBack)
+{
+    Pass();
+    ASSERT_EQ(Files(dir.path()),
+              (TreeFiles{{"b", "A"}, {"c", "B"}, {"q", "P"}, {"p", "Q"}, {"y", "X"}, {"z", "Y"}, {"x", "Z"}}));
+    ASSERT_EQ(undo.Size(), 7u);
+
+    const auto results = RunUndo();
+
+    EXPECT_EQ(results.size(), 7u);
+    for (const auto& [index, result] : results)
+        EXPECT_EQ(result, MoveResult::Moved) << index;
+    EXPECT_EQ(Files(dir.path()), kBefore);
+}
+
+TEST_F(Undo, TakesBackWhatAStoppedPassMoved)
+{
+    // The chain and the swap; a ring is never left half done.
+    Pass(3);
+    ASSERT_EQ(undo.Size(), 4u);
+    ASSERT_NE(Files(dir.path()), kBefore);
+
+    RunUndo();
+
+    EXPECT_EQ(Files(dir.path()), kBefore);
+}
+
+// A file changed meanwhile goes back as it now is; a file removed meanwhile is
+// reported, and the file it swapped names with still goes back.
+TEST_F(Undo, FilesChangedOrRemovedMeanwhile)
+{
+    Pass();
+    dir.file("c", "B changed");
+    std::filesystem::remove(dir.path("q")); // p's file
+
+    const auto results = RunUndo();
+
+    std::map<MoveResult, int> counts;
+    for (const auto& [index, result] : results)
+        ++counts[result];
+    EXPECT_EQ(counts, (std::map<MoveResult, int>{{MoveResult::Moved, 6}, {MoveResult::SourceMissing, 1}}));
+    EXPECT_EQ(Files(dir.path()), (TreeFiles{{"a", "A"}, {"b", "B changed"}, {"q", "Q"}, {"x", "X"}, {"y", "Y"},
+                                            {"z", "Z"}}));
+}
+
+TEST_F(Undo, NeverReplacesAFileThatTookAnOldName)
+{
+    Pass();
+    dir.file("a", "newcomer");
+
+    const auto results = RunUndo();
+
+    // a's file stays at b, and so b's file cannot go back from c either.
+    std::map<MoveResult, int> counts;
+    for (const auto& [index, result] : results)
+        ++counts[result];
+    EXPECT_EQ(counts, (std::map<MoveResult, int>{{MoveResult::Moved, 5}, {MoveResult::DestinationExists, 2}}));
+    EXPECT_EQ(Files(dir.path()), (TreeFiles{{"a", "newcomer"}, {"b", "A"}, {"c", "B"}, {"p", "P"}, {"q", "Q"},
+                                            {"x", "X"}, {"y", "Y"}, {"z", "Z"}}));
+}
+
+// The record of a large pass costs well under 100 bytes per moved file.
+TEST(UndoRecordMemory, ScalesWithTheNamesOnly)
+{
+    UndoRecord undo;
+    constexpr int kFiles = 20'000;
+    for (int i = 0; i < kFiles; ++i) {
+        const CString folder = "/home/user/Photos\\\\2024\\Trip " + std::to_string(i / 500);
+        const CString name = "IMG_20240113_" + std::to_string(100000 + i) + ".jpg";
+        undo.Add(folder + "\\" + name, folder + "\\P_" + name);
+    }
+    undo.Seal();
+
+    EXPECT_LE(undo.MemoryBytes(), std::size_t(kFiles) * 100);
+    const std::vector<PlannedMove> back = undo.MovesBack();
+    ASSERT_EQ(back.size(), std::size_t(kFiles));
+    EXPECT_EQ(back.front().source, "/home/user/Photos\\\\2024\\Trip 39\\P_IMG_20240113_119999.jpg");
+    EXPECT_EQ(back.front().destination, "/home/user/Photos\\\\2024\\Trip 39\\IMG_20240113_119999.jpg");
+}
+
+} // namespace
