@@ -443,6 +443,7 @@ void CFyloraDlg::UpdateCurrentFileList()
     m_fileList->Clear();
     m_fileList->SetRoot(settings.targetDir);
     m_snapshot.Clear();
+    m_marker.Release();
 
     auto* walker = new CSerchFiles(settings.targetDir.c_str(), settings.extensions.c_str(),
                                    settings.noSubdirs ? kNoSubfolderDepth : kSubfolderDepth);
@@ -535,7 +536,7 @@ int CFyloraDlg::OnRefreshResultList(std::FILE* file)
     const CString nameTooLong = Cp932("ﾌｧｲﾙ名が長すぎるため変換しません。 (%s)");
     const CString elementTooLong = Cp932("ﾌｧｲﾙ名の要素が長すぎるため変換しません。 (%s)");
     const CString extensionTooLong = Cp932("ﾌｧｲﾙ名の拡張子が長すぎるため変換しません。 (%s)");
-    std::vector<RowMark> marks(std::size_t(m_fileList->rowCount()), RowMark::Unchanged);
+    m_marker.Begin(PlacesFor(settings), std::size_t(m_fileList->rowCount()));
 
     int row = 0;
     for (; row < m_fileList->rowCount(); ++row) {
@@ -559,9 +560,11 @@ int CFyloraDlg::OnRefreshResultList(std::FILE* file)
             const CString& tooLong = converted.cut == CutText::Element     ? elementTooLong
                                      : converted.cut == CutText::Extension ? extensionTooLong
                                                                            : nameTooLong;
-            marks[std::size_t(row)] = RowMark::NotConverted;
             AddStatusLine(FormatText(tooLong, (path.empty() ? name : path + '\\' + name).c_str()));
         }
+        // The marker keeps views of the texts, so it is given the list's own.
+        m_marker.Add(path, name, m_fileList->Text(row, FileListModel::OutputPath),
+                     m_fileList->Text(row, FileListModel::ConvertedName), converted.fits());
         if (file) {
             line.clear();
             AppendExportLine(converted, line);
@@ -569,16 +572,20 @@ int CFyloraDlg::OnRefreshResultList(std::FILE* file)
         }
     }
     m_fileList->OutputColumnsChanged(row);
-    const int failing = MarkRows(settings, std::move(marks));
+    const int failing = MarkRows();
     AddStatusLine(Cp932("変換後のﾌｧｲﾙ名一覧を更新しました。"));
     if (failing > 0)
         AddStatusLine(FormatText(Cp932("変換できないﾌｧｲﾙが%d個あります。(赤い行)"), failing));
     return 0;
 }
 
-int CFyloraDlg::MarkRows(const ConvertSettings& settings, std::vector<RowMark> marks)
+int CFyloraDlg::MarkRows()
 {
-    ::MarkRows(m_fileList->Rows(), PlacesFor(settings), m_snapshot, marks);
+    m_marker.Finish(m_snapshot);
+    // The old marks go first, so that the list never holds two sets.
+    m_fileList->SetMarks({});
+    std::vector<RowMark> marks(std::size_t(m_fileList->rowCount()));
+    m_marker.MarkRange(0, marks.size(), marks.data());
     const int failing = int(std::count_if(marks.begin(), marks.end(), WillFail));
     m_fileList->SetMarks(std::move(marks));
     return failing;

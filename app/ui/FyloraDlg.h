@@ -120,9 +120,9 @@ private:
     // Converts every row into columns 2 and 3 and, given an open file, writes each
     // row's name.csv line to it. -1 when a row without a name ended the pass early.
     int OnRefreshResultList(std::FILE* file);
-    // Marks what the batch rename would do with every row (marks holds the rows the
-    // pass could not convert) and answers how many rows will fail.
-    int MarkRows(const ConvertSettings& settings, std::vector<RowMark> marks);
+    // Marks what the batch rename would do with every row the converted list has
+    // handed to m_marker, and answers how many rows will fail.
+    int MarkRows();
 
     // Parses the first selected row's name into rec (selecting row 0 when no row is
     // selected); answers the parse's result.
@@ -142,6 +142,7 @@ private:
     // The destination folders as the marks of the converted list read them; taken
     // again after each refill.
     FolderSnapshot m_snapshot;
+    RowMarker m_marker;
     // What the last pass moved, until it is undone or another target folder is named.
     UndoRecord m_undo;
     QAction* m_undoAction = nullptr;

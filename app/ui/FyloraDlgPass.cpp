@@ -62,7 +62,9 @@ public:
         const PlannedMove& move = m_plan[index];
         if (result == platform::MoveResult::Moved) {
             ++m_renamed;
-            m_undo.Add(move.source, move.destination);
+            // A raw name written anew in UTF-8 keeps its path; there is nothing to undo.
+            if (move.source != move.destination)
+                m_undo.Add(move.source, move.destination);
             return;
         }
         m_dialog.AddStatusLine(FormatText(m_failed, Name(index).c_str()));

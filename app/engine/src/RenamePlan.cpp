@@ -28,7 +28,13 @@ CString DestinationPath(const RenamePlaces& places, const ListRow& row)
 
 bool RowUnchanged(const ListRow& row)
 {
-    return row[kOutputPath] == row[kCurrentPath] && row[kConvertedName] == row[kCurrentName];
+    return RowUnchanged(row[kCurrentPath], row[kCurrentName], row[kOutputPath], row[kConvertedName]);
+}
+
+bool RowUnchanged(std::string_view currentPath, std::string_view currentName, std::string_view outputPath,
+                  std::string_view convertedName)
+{
+    return outputPath == currentPath && convertedName == currentName;
 }
 
 std::vector<PlannedMove> BuildRenamePlan(std::span<const ListRow> rows, const RenamePlaces& places)

@@ -4,15 +4,19 @@
 #include "platform/filesystem.h"
 
 #include <algorithm>
-#include <bit>
+#include <atomic>
 #include <functional>
 #include <string_view>
+#include <thread>
 #include <utility>
 
 namespace {
 
 // Stands for the output folder among the keys of folders below the target folder.
 constexpr std::uint64_t kOutputFolderKey = 0x6f75747075742121;
+
+// Keys below this stand for a row's own mark.
+constexpr std::uint64_t kFirstKey = 8;
 
 std::uint64_t Mix(std::uint64_t x)
 {
@@ -21,39 +25,41 @@ std::uint64_t Mix(std::uint64_t x)
     x ^= x >> 27;
     x *= 0x94d049bb133111eb;
     x ^= x >> 31;
-    return x == 0 ? 1 : x;
-}
-
-std::uint64_t TextHash(std::string_view text)
-{
-    return std::hash<std::string_view>{}(text);
+    return x < kFirstKey ? x + kFirstKey : x;
 }
 
 std::uint64_t FolderKey(std::string_view relativeFolder)
 {
-    return Mix(TextHash(relativeFolder));
+    return Mix(std::hash<std::string_view>{}(relativeFolder));
 }
 
 std::uint64_t NameKey(std::uint64_t folderKey, std::string_view name)
 {
-    return Mix(folderKey * 0x9e3779b97f4a7c15 + TextHash(name));
+    return Mix(folderKey * 0x9e3779b97f4a7c15 + std::hash<std::string_view>{}(name));
 }
 
+// Where a key's probe begins among slots places: the keys are mixed, so their high
+// bits spread evenly over any length.
+std::size_t Home(std::uint64_t key, std::size_t slots)
+{
+    return std::size_t((unsigned __int128)key * slots >> 64);
+}
+
+// Room for count keys at most two thirds full.
 std::size_t SlotsFor(std::size_t count)
 {
-    return std::bit_ceil(std::max<std::size_t>(16, count * 2));
+    return count + count / 2 + 1;
 }
 
 // Every entry of a folder, files and folders alike: a folder of the destination's
 // name blocks the move as well.
-bool ReadFolder(const CString& path, std::uint64_t folderKey, KeySet& names)
+void ReadFolder(const CString& path, std::uint64_t folderKey, FolderSnapshot::Folder& folder)
 {
     std::vector<platform::DirEntry> entries;
-    if (!platform::listDirectory(path, entries))
-        return false;
+    folder.exists = platform::listDirectory(path, entries);
+    folder.names.Reserve(entries.size());
     for (const platform::DirEntry& entry : entries)
-        names.Insert(NameKey(folderKey, entry.name));
-    return true;
+        folder.names.Insert(NameKey(folderKey, entry.name));
 }
 
 } // namespace
@@ -76,11 +82,9 @@ void KeySet::Rehash(std::size_t slots)
 
 void KeySet::Insert(std::uint64_t key)
 {
-    // At most half full, so that a probe ends soon.
-    if ((m_count + 1) * 2 > m_slots.size())
-        Rehash(std::max<std::size_t>(16, m_slots.size() * 2));
-    const std::size_t mask = m_slots.size() - 1;
-    for (std::size_t at = key & mask;; at = (at + 1) & mask) {
+    if (SlotsFor(m_count + 1) > m_slots.size())
+        Rehash(std::max(SlotsFor(m_count + 1), m_slots.size() * 2));
+    for (std::size_t at = Home(key, m_slots.size());; at = at + 1 == m_slots.size() ? 0 : at + 1) {
         if (m_slots[at] == key)
             return;
         if (m_slots[at] == 0) {
@@ -95,8 +99,7 @@ bool KeySet::Contains(std::uint64_t key) const
 {
     if (m_slots.empty())
         return false;
-    const std::size_t mask = m_slots.size() - 1;
-    for (std::size_t at = key & mask;; at = (at + 1) & mask) {
+    for (std::size_t at = Home(key, m_slots.size());; at = at + 1 == m_slots.size() ? 0 : at + 1) {
         if (m_slots[at] == key)
             return true;
         if (m_slots[at] == 0)
@@ -104,158 +107,245 @@ bool KeySet::Contains(std::uint64_t key) const
     }
 }
 
-void KeySet::Clear()
-{
-    m_slots = {};
-    m_count = 0;
-}
-
 void FolderSnapshot::Clear()
 {
     m_targetDir.clear();
-    m_relativeFolders.clear();
-    m_relativeNames.Clear();
+    m_relative.clear();
     m_outputRead = false;
-    m_outputNames.Clear();
+    m_output = {};
 }
 
-bool FolderSnapshot::ReadRelative(std::uint64_t folderKey, const CString& targetDir, std::string_view folder)
+void FolderSnapshot::ReadRelative(const CString& targetDir,
+                                  const std::vector<std::pair<std::uint64_t, std::string_view>>& folders)
 {
     if (targetDir != m_targetDir) {
-        m_relativeFolders.clear();
-        m_relativeNames.Clear();
+        m_relative.clear();
         m_targetDir = targetDir;
     }
-    const auto known = m_relativeFolders.find(folderKey);
-    if (known != m_relativeFolders.end())
-        return known->second;
-    const bool exists = ReadFolder(targetDir + '\\' + CString(folder), folderKey, m_relativeNames);
-    m_relativeFolders.emplace(folderKey, exists);
-    return exists;
+    std::vector<std::pair<std::uint64_t, std::string_view>> unknown;
+    for (const auto& folder : folders) {
+        if (!m_relative.count(folder.first))
+            unknown.push_back(folder);
+    }
+    // The folders are read several at once: after a refill every folder of the list
+    // is new, and listing them all one by one would take as long again as the walk.
+    std::vector<Folder> read(unknown.size());
+    std::atomic<std::size_t> next{0};
+    const auto readSome = [&] {
+        for (std::size_t i; (i = next++) < unknown.size();)
+            ReadFolder(targetDir + '\\' + CString(unknown[i].second), unknown[i].first, read[i]);
+    };
+    const std::size_t helpers =
+        std::min<std::size_t>({std::max(1u, std::thread::hardware_concurrency()) - 1, 7, unknown.size() / 4});
+    std::vector<std::thread> threads;
+    for (std::size_t t = 0; t < helpers; ++t)
+        threads.emplace_back(readSome);
+    readSome();
+    for (std::thread& thread : threads)
+        thread.join();
+    for (std::size_t i = 0; i < unknown.size(); ++i)
+        m_relative.emplace(unknown[i].first, std::move(read[i]));
 }
 
-bool FolderSnapshot::ReadOutput(const CString& outputFolder)
+const FolderSnapshot::Folder& FolderSnapshot::Output(const CString& outputFolder)
 {
-    if (m_outputRead && outputFolder == m_outputFolder)
-        return m_outputExists;
-    m_outputNames.Clear();
-    m_outputFolder = outputFolder;
-    m_outputExists = ReadFolder(outputFolder, kOutputFolderKey, m_outputNames);
-    m_outputRead = true;
-    return m_outputExists;
+    if (!m_outputRead || outputFolder != m_outputFolder) {
+        m_output = {};
+        m_outputFolder = outputFolder;
+        ReadFolder(outputFolder, kOutputFolderKey, m_output);
+        m_outputRead = true;
+    }
+    return m_output;
 }
 
-RowMarker::RowMarker(std::span<const ListRow> rows, const RenamePlaces& places, FolderSnapshot& snapshot,
-                     std::span<const RowMark> converted)
-    : m_decided(rows.size(), RowMark::Unchanged)
-    , m_destinations(rows.size(), 0)
-    , m_snapshot(snapshot)
-    , m_toOutput(!places.outputBase.empty())
+void RowMarker::Begin(const RenamePlaces& places, std::size_t rows)
 {
-    const bool outputExists = m_toOutput && snapshot.ReadOutput(places.outputBase);
-    std::vector<std::uint64_t> sources(rows.size(), 0);
-    std::vector<std::uint32_t> moving;
-    // The rows of one folder are adjacent, so each folder's key and state is found
+    m_places = places;
+    m_keys.clear();
+    m_keys.reserve(rows);
+    m_sources.clear();
+    m_sources.reserve(rows);
+    m_groups.clear();
+    m_groupByFolder.clear();
+    m_groupRuns.clear();
+    m_sourceRuns.clear();
+    if (!m_places.outputBase.empty()) {
+        m_groups.push_back({kOutputFolderKey});
+        m_groupRuns.push_back({0, 0});
+    }
+}
+
+void RowMarker::Add(std::string_view currentPath, std::string_view currentName, std::string_view outputPath,
+                    std::string_view convertedName, bool converted)
+{
+    const std::size_t i = m_keys.size();
+    // The rows of one folder are adjacent, so a folder's key and group are found
     // once per run of rows.
-    const CString* destinationFolder = nullptr;
-    std::uint64_t destinationKey = kOutputFolderKey;
-    bool destinationExists = outputExists;
-    const CString* sourceFolder = nullptr;
-    std::uint64_t sourceKey = 0;
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        const ListRow& row = rows[i];
-        if (i < converted.size() && converted[i] == RowMark::NotConverted) {
-            m_decided[i] = RowMark::NotConverted;
-            continue;
-        }
-        if (RowUnchanged(row))
-            continue;
-        if (!platform::isSafeFileName(row[kConvertedName])) {
-            m_decided[i] = RowMark::InvalidName;
-            continue;
-        }
-        if (!m_toOutput && (!destinationFolder || *destinationFolder != row[kOutputPath])) {
-            destinationFolder = &row[kOutputPath];
-            destinationKey = FolderKey(row[kOutputPath]);
-            destinationExists = snapshot.ReadRelative(destinationKey, places.targetDir, row[kOutputPath]);
-        }
-        if (!destinationExists) {
-            m_decided[i] = RowMark::FolderMissing;
-            continue;
-        }
-        if (!sourceFolder || *sourceFolder != row[kCurrentPath]) {
-            sourceFolder = &row[kCurrentPath];
-            sourceKey = FolderKey(row[kCurrentPath]);
-        }
-        m_decided[i] = RowMark::Renames;
-        m_destinations[i] = NameKey(destinationKey, row[kConvertedName]);
-        sources[i] = NameKey(sourceKey, row[kCurrentName]);
-        moving.push_back(std::uint32_t(i));
+    if (m_places.outputBase.empty() && (i == 0 || outputPath != m_lastOutputPath)) {
+        const std::uint64_t key = FolderKey(outputPath);
+        const auto [at, added] = m_groupByFolder.try_emplace(key, std::uint32_t(m_groups.size()));
+        if (added)
+            m_groups.push_back({key, nullptr, outputPath});
+        m_groupRuns.push_back({i, at->second});
+    }
+    m_lastOutputPath = outputPath;
+    if (i == 0 || currentPath != m_lastCurrentPath)
+        m_sourceRuns.push_back({i, FolderKey(currentPath)});
+    m_lastCurrentPath = currentPath;
+
+    RowMark decided = RowMark::Renames;
+    if (!converted)
+        decided = RowMark::NotConverted;
+    else if (RowUnchanged(currentPath, currentName, outputPath, convertedName))
+        decided = RowMark::Unchanged;
+    else if (!platform::isSafeFileName(convertedName))
+        decided = RowMark::InvalidName;
+    if (decided != RowMark::Renames) {
+        m_keys.push_back(std::uint64_t(decided));
+        m_sources.push_back(0);
+        return;
+    }
+    Group& group = m_groups[m_groupRuns.back().key];
+    m_keys.push_back(NameKey(group.folderKey, convertedName));
+    m_sources.push_back(std::uint32_t(NameKey(m_sourceRuns.back().key, currentName)) & ~kFirst);
+    ++group.rows;
+}
+
+void RowMarker::Finish(FolderSnapshot& snapshot)
+{
+    if (!m_places.outputBase.empty()) {
+        m_groups[0].folder = &snapshot.Output(m_places.outputBase);
+    } else {
+        std::vector<std::pair<std::uint64_t, std::string_view>> folders;
+        for (const Group& g : m_groups)
+            folders.emplace_back(g.folderKey, g.text);
+        snapshot.ReadRelative(m_places.targetDir, folders);
+        for (Group& g : m_groups)
+            g.folder = &snapshot.Relative(g.folderKey);
     }
 
-    m_claims.assign(SlotsFor(moving.size()), Claim{});
-    for (const std::uint32_t i : moving) {
-        Claim& claim = Insert(m_destinations[i]);
-        if (claim.firstRow == 0)
-            claim.firstRow = i + 1;
+    std::size_t slots = 0;
+    for (Group& g : m_groups) {
+        g.begin = slots;
+        g.slotCount = g.rows == 0 ? 0 : SlotsFor(g.rows);
+        slots += g.slotCount;
     }
-    // Only the first row with a destination moves; the source of a later one stays.
-    for (const std::uint32_t i : moving) {
-        if (Find(m_destinations[i])->firstRow != i + 1)
+    m_claims.assign(slots, 0);
+    for (std::size_t r = 0; r < m_groupRuns.size(); ++r) {
+        const Group& group = m_groups[m_groupRuns[r].key];
+        const std::size_t end = r + 1 < m_groupRuns.size() ? m_groupRuns[r + 1].begin : m_keys.size();
+        for (std::size_t i = m_groupRuns[r].begin; i < end; ++i) {
+            if (m_keys[i] < kFirstKey)
+                continue;
+            std::uint32_t& claim = m_claims[Slot(group, m_keys[i])];
+            if (claim == 0) {
+                claim = std::uint32_t(i + 1);
+                m_sources[i] |= kFirst;
+            }
+        }
+    }
+    // Sources below the target folder are never names in the output folder.
+    if (m_places.outputBase.empty())
+        MarkMovedAway();
+    m_sources = {};
+}
+
+void RowMarker::Release()
+{
+    *this = RowMarker();
+}
+
+// Only the first row with a destination moves; the source of a later one stays, and
+// so does that of a row into a missing folder.
+void RowMarker::MarkMovedAway()
+{
+    for (std::size_t r = 0; r < m_sourceRuns.size(); ++r) {
+        const auto found = m_groupByFolder.find(m_sourceRuns[r].key);
+        if (found == m_groupByFolder.end() || m_groups[found->second].slotCount == 0)
             continue;
-        if (Claim* freed = Find(sources[i]))
-            freed->movedAway = true;
+        const Group& sourceGroup = m_groups[found->second];
+        const std::size_t end = r + 1 < m_sourceRuns.size() ? m_sourceRuns[r + 1].begin : m_keys.size();
+        for (std::size_t i = m_sourceRuns[r].begin; i < end; ++i) {
+            if (!(m_sources[i] & kFirst) || !GroupOf(i).folder->exists)
+                continue;
+            const std::size_t freed = SourceSlot(sourceGroup, m_sources[i] & ~kFirst);
+            if (m_claims[freed] != 0)
+                m_claims[freed] |= kMovedAway;
+        }
     }
 }
 
-RowMarker::Claim& RowMarker::Insert(std::uint64_t key)
+// Where a key's probe begins in a group: from 31 bits of the key, the bits a source
+// keeps, so that a source finds the destination of the same name.
+std::size_t RowMarker::Slot(const Group& group, std::uint64_t key) const
 {
-    const std::size_t mask = m_claims.size() - 1;
-    for (std::size_t at = key & mask;; at = (at + 1) & mask) {
-        Claim& claim = m_claims[at];
-        if (claim.key == key)
-            return claim;
-        if (claim.key == 0) {
-            claim.key = key;
-            return claim;
-        }
+    const std::size_t end = group.begin + group.slotCount;
+    const std::uint32_t low = std::uint32_t(key) & ~kFirst;
+    for (std::size_t at = group.begin + std::size_t((std::uint64_t(low) * group.slotCount) >> 31);;
+         at = at + 1 == end ? group.begin : at + 1) {
+        const std::uint32_t claim = m_claims[at];
+        if (claim == 0 || m_keys[(claim & ~kMovedAway) - 1] == key)
+            return at;
     }
 }
 
-const RowMarker::Claim* RowMarker::Find(std::uint64_t key) const
+// The same for a source, which keeps only 31 bits of its key: a clash of two names
+// in them can at worst give a wrong mark.
+std::size_t RowMarker::SourceSlot(const Group& group, std::uint32_t source) const
 {
-    const std::size_t mask = m_claims.size() - 1;
-    for (std::size_t at = key & mask;; at = (at + 1) & mask) {
-        const Claim& claim = m_claims[at];
-        if (claim.key == key)
-            return &claim;
-        if (claim.key == 0)
-            return nullptr;
+    const std::size_t end = group.begin + group.slotCount;
+    for (std::size_t at = group.begin + std::size_t((std::uint64_t(source) * group.slotCount) >> 31);;
+         at = at + 1 == end ? group.begin : at + 1) {
+        const std::uint32_t claim = m_claims[at];
+        if (claim == 0 || (std::uint32_t(m_keys[(claim & ~kMovedAway) - 1]) & ~kFirst) == source)
+            return at;
     }
 }
 
-RowMarker::Claim* RowMarker::Find(std::uint64_t key)
+const RowMarker::Group& RowMarker::GroupOf(std::size_t row) const
 {
-    return const_cast<Claim*>(std::as_const(*this).Find(key));
+    const auto run = std::upper_bound(m_groupRuns.begin(), m_groupRuns.end(), row,
+                                      [](std::size_t r, const Run& run) { return r < run.begin; });
+    return m_groups[std::prev(run)->key];
 }
 
-RowMark RowMarker::Mark(std::size_t row) const
+void RowMarker::MarkRange(std::size_t begin, std::size_t end, RowMark* out) const
 {
-    if (m_decided[row] != RowMark::Renames)
-        return m_decided[row];
-    const std::uint64_t destination = m_destinations[row];
-    const Claim& claim = *Find(destination);
-    if (claim.firstRow != row + 1)
+    if (begin >= end)
+        return;
+    auto run = std::upper_bound(m_groupRuns.begin(), m_groupRuns.end(), begin,
+                                [](std::size_t r, const Run& run) { return r < run.begin; });
+    for (std::size_t row = begin; row < end; ++row) {
+        if (run != m_groupRuns.end() && run->begin == row)
+            ++run;
+        const std::uint64_t key = m_keys[row];
+        *out++ = key < kFirstKey ? RowMark(key) : MarkIn(m_groups[std::prev(run)->key], row);
+    }
+}
+
+RowMark RowMarker::MarkIn(const Group& group, std::size_t row) const
+{
+    if (!group.folder->exists)
+        return RowMark::FolderMissing;
+    const std::uint64_t key = m_keys[row];
+    const std::uint32_t claim = m_claims[Slot(group, key)];
+    if ((claim & ~kMovedAway) != row + 1)
         return RowMark::SameDestination;
-    const bool exists = m_toOutput ? m_snapshot.HasOutput(destination) : m_snapshot.HasRelative(destination);
-    return exists && !claim.movedAway ? RowMark::DestinationExists : RowMark::Renames;
+    return group.folder->names.Contains(key) && !(claim & kMovedAway) ? RowMark::DestinationExists
+                                                                        : RowMark::Renames;
 }
 
 void MarkRows(std::span<const ListRow> rows, const RenamePlaces& places, FolderSnapshot& snapshot,
               std::vector<RowMark>& marks)
 {
-    marks.resize(rows.size(), RowMark::Unchanged);
-    const RowMarker marker(rows, places, snapshot, marks);
-    for (std::size_t row = 0; row < rows.size(); ++row)
-        marks[row] = marker.Mark(row);
+    RowMarker marker;
+    marker.Begin(places, rows.size());
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const ListRow& row = rows[i];
+        marker.Add(row[kCurrentPath], row[kCurrentName], row[kOutputPath], row[kConvertedName],
+                   i >= marks.size() || marks[i] != RowMark::NotConverted);
+    }
+    marker.Finish(snapshot);
+    marks.resize(rows.size());
+    marker.MarkRange(0, rows.size(), marks.data());
 }

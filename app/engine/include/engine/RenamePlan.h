@@ -44,6 +44,8 @@ CString DestinationPath(const RenamePlaces& places, const ListRow& row);
 // into the output folder either. The pass skips such a row like one whose destination
 // is its source.
 bool RowUnchanged(const ListRow& row);
+bool RowUnchanged(std::string_view currentPath, std::string_view currentName, std::string_view outputPath,
+                  std::string_view convertedName);
 
 // One move of a plan. A refused move is not tried: its converted name is no single
 // file name (it would put the file into another folder than the one chosen).

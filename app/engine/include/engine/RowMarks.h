@@ -37,12 +37,11 @@ public:
     void Reserve(std::size_t count);
     void Insert(std::uint64_t key);
     bool Contains(std::uint64_t key) const;
-    void Clear();
 
 private:
     void Rehash(std::size_t slots);
 
-    std::vector<std::uint64_t> m_slots; // a power of two long
+    std::vector<std::uint64_t> m_slots;
     std::size_t m_count = 0;
 };
 
@@ -51,61 +50,91 @@ private:
 // output folder is read again whenever its text changes.
 class FolderSnapshot {
 public:
+    struct Folder {
+        bool exists = false;
+        KeySet names; // NameKey of the folder and each entry's name
+    };
+
     void Clear();
 
-    // Reads a folder below the target folder (relative, as column 2 holds it) unless
-    // it is known; answers whether it exists.
-    bool ReadRelative(std::uint64_t folderKey, const CString& targetDir, std::string_view folder);
-    // Reads the output folder when its text is not the one last read.
-    bool ReadOutput(const CString& outputFolder);
-
-    bool HasRelative(std::uint64_t nameKey) const { return m_relativeNames.Contains(nameKey); }
-    bool HasOutput(std::uint64_t nameKey) const { return m_outputNames.Contains(nameKey); }
+    // Makes sure the folders below the target folder (keys and relative texts, as
+    // column 2 holds them) are known, reading those that are not, several at once.
+    void ReadRelative(const CString& targetDir, const std::vector<std::pair<std::uint64_t, std::string_view>>& folders);
+    // A folder ReadRelative has made known.
+    const Folder& Relative(std::uint64_t folderKey) const { return m_relative.at(folderKey); }
+    // The output folder, read when its text is not the one last read.
+    const Folder& Output(const CString& outputFolder);
 
 private:
     CString m_targetDir;
-    std::unordered_map<std::uint64_t, bool> m_relativeFolders; // folder key: exists
-    KeySet m_relativeNames;
+    std::unordered_map<std::uint64_t, Folder> m_relative;
     bool m_outputRead = false;
-    bool m_outputExists = false;
     CString m_outputFolder;
-    KeySet m_outputNames;
+    Folder m_output;
 };
 
-// The marks of one list. The set-up walks the rows once in list order: it reads the
-// destination folders the snapshot does not know yet, marks what a row decides on
-// its own (unchanged, not converted, a refused name, a missing folder), and notes
-// the first row for every destination and which sources are moved away. Mark then
-// decides each remaining row on its own, so rows can be marked in any order or at
-// the same time.
+// The marks of one list. The converted-list pass hands each row over in list order
+// while its texts are at hand (Add); Finish then reads the destination folders the
+// snapshot does not know yet and notes per destination folder the first row for every
+// destination and which names are the sources of rows that move away, kept per folder
+// so that rows of one folder meet in a small part of memory. MarkRange then decides
+// each row on its own. A marker
+// keeps its room from one list to the next; Release gives it back.
 class RowMarker {
 public:
-    // marks holds one entry per row; an entry that is NotConverted stays so (the
-    // converted-list pass sets those).
-    RowMarker(std::span<const ListRow> rows, const RenamePlaces& places, FolderSnapshot& snapshot,
-              std::span<const RowMark> converted);
-
-    RowMark Mark(std::size_t row) const;
+    void Begin(const RenamePlaces& places, std::size_t rows);
+    // One row: its four texts as the converted list now shows them, and whether the
+    // pass could convert it.
+    void Add(std::string_view currentPath, std::string_view currentName, std::string_view outputPath,
+             std::string_view convertedName, bool converted);
+    void Finish(FolderSnapshot& snapshot);
+    // The marks of rows begin to end, into out. Each row is decided on its own from
+    // what Finish noted, so ranges can be marked at the same time.
+    void MarkRange(std::size_t begin, std::size_t end, RowMark* out) const;
+    void Release();
 
 private:
-    // One destination: the first row that takes it, and whether the file of that
-    // name is the source of a row that moves (and so is moved away).
-    struct Claim {
-        std::uint64_t key = 0;
-        std::uint32_t firstRow = 0; // 1 + the row; 0: an empty slot
-        bool movedAway = false;
+    // The rows that go into one folder, and the part of the claims that is theirs:
+    // for each destination name the first row that takes it, and whether the file of
+    // that name is the source of a row that moves (and so is moved away).
+    struct Group {
+        std::uint64_t folderKey = 0;
+        const FolderSnapshot::Folder* folder = nullptr;
+        std::string_view text; // the relative folder, while the rows are added
+        std::size_t rows = 0;
+        std::size_t begin = 0;
+        std::size_t slotCount = 0;
     };
-    Claim& Insert(std::uint64_t key);
-    Claim* Find(std::uint64_t key);
-    const Claim* Find(std::uint64_t key) const;
+    // A run of rows with one output path, or one current path.
+    struct Run {
+        std::size_t begin;
+        std::uint64_t key; // the group's index, or the current path's folder key
+    };
+    static constexpr std::uint32_t kMovedAway = 0x80000000u;
+    static constexpr std::uint32_t kFirst = 0x80000000u;
 
-    std::vector<RowMark> m_decided;
-    std::vector<std::uint64_t> m_destinations;
-    std::vector<Claim> m_claims; // open addressing, a power of two long
-    const FolderSnapshot& m_snapshot;
-    bool m_toOutput = false;
+    std::size_t Slot(const Group& group, std::uint64_t key) const;
+    std::size_t SourceSlot(const Group& group, std::uint32_t source) const;
+    const Group& GroupOf(std::size_t row) const;
+    RowMark MarkIn(const Group& group, std::size_t row) const;
+    void MarkMovedAway();
+
+    RenamePlaces m_places;
+    // Per row: the destination's key, or below 8 the mark the row decided on its own.
+    std::vector<std::uint64_t> m_keys;
+    // Per row: 31 bits of the source's key, and kFirst for the first row that takes
+    // its destination.
+    std::vector<std::uint32_t> m_sources;
+    std::vector<Group> m_groups;
+    std::unordered_map<std::uint64_t, std::uint32_t> m_groupByFolder;
+    std::vector<Run> m_groupRuns;
+    std::vector<Run> m_sourceRuns;
+    std::vector<std::uint32_t> m_claims; // 1 + the first row, with kMovedAway; 0: empty
+    std::string_view m_lastOutputPath;
+    std::string_view m_lastCurrentPath;
 };
 
-// Marks every row: the set-up, then Mark for each row.
+// Marks every row of a list at once. marks holds NotConverted for the rows the
+// converted-list pass could not convert and receives every row's mark.
 void MarkRows(std::span<const ListRow> rows, const RenamePlaces& places, FolderSnapshot& snapshot,
               std::vector<RowMark>& marks);
