@@ -65,12 +65,16 @@ protected:
         undo.Seal();
     }
 
-    std::map<std::size_t, MoveResult> RunUndo()
+    // Runs the undo and counts its outcomes.
+    std::map<MoveResult, int> RunUndo()
     {
         const std::vector<PlannedMove> back = undo.MovesBack();
         Recorder recorder(back, nullptr);
         RunRenamePlan(back, recorder);
-        return recorder.results;
+        std::map<MoveResult, int> counts;
+        for (const auto& [index, result] : recorder.results)
+            ++counts[result];
+        return counts;
     }
 
     TestDir dir;
@@ -85,11 +89,7 @@ TEST_F(Undo, TakesAFullPassBack)
               (TreeFiles{{"b", "A"}, {"c", "B"}, {"q", "P"}, {"p", "Q"}, {"y", "X"}, {"z", "Y"}, {"x", "Z"}}));
     ASSERT_EQ(undo.Size(), 7u);
 
-    const auto results = RunUndo();
-
-    EXPECT_EQ(results.size(), 7u);
-    for (const auto& [index, result] : results)
-        EXPECT_EQ(result, MoveResult::Moved) << index;
+    EXPECT_EQ(RunUndo(), (std::map<MoveResult, int>{{MoveResult::Moved, 7}}));
     EXPECT_EQ(Files(dir.path()), kBefore);
 }
 
@@ -113,12 +113,7 @@ TEST_F(Undo, FilesChangedOrRemovedMeanwhile)
     dir.file("c", "B changed");
     std::filesystem::remove(dir.path("q")); // p's file
 
-    const auto results = RunUndo();
-
-    std::map<MoveResult, int> counts;
-    for (const auto& [index, result] : results)
-        ++counts[result];
-    EXPECT_EQ(counts, (std::map<MoveResult, int>{{MoveResult::Moved, 6}, {MoveResult::SourceMissing, 1}}));
+    EXPECT_EQ(RunUndo(), (std::map<MoveResult, int>{{MoveResult::Moved, 6}, {MoveResult::SourceMissing, 1}}));
     EXPECT_EQ(Files(dir.path()), (TreeFiles{{"a", "A"}, {"b", "B changed"}, {"q", "Q"}, {"x", "X"}, {"y", "Y"},
                                             {"z", "Z"}}));
 }
@@ -128,13 +123,8 @@ TEST_F(Undo, NeverReplacesAFileThatTookAnOldName)
     Pass();
     dir.file("a", "newcomer");
 
-    const auto results = RunUndo();
-
     // a's file stays at b, and so b's file cannot go back from c either.
-    std::map<MoveResult, int> counts;
-    for (const auto& [index, result] : results)
-        ++counts[result];
-    EXPECT_EQ(counts, (std::map<MoveResult, int>{{MoveResult::Moved, 5}, {MoveResult::DestinationExists, 2}}));
+    EXPECT_EQ(RunUndo(), (std::map<MoveResult, int>{{MoveResult::Moved, 5}, {MoveResult::DestinationExists, 2}}));
     EXPECT_EQ(Files(dir.path()), (TreeFiles{{"a", "newcomer"}, {"b", "A"}, {"c", "B"}, {"p", "P"}, {"q", "Q"},
                                             {"x", "X"}, {"y", "Y"}, {"z", "Z"}}));
 }

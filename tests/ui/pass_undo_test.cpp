@@ -48,6 +48,19 @@ public:
         TakeStages();
     }
 
+    static inline const TreeFiles kFiles = {{"a.jpg", "a"}, {"b.jpg", "b"}, {"c.jpg", "c"}, {"d.jpg", "d"},
+                                            {"e.jpg", "e"}};
+
+    // Makes the files, renames them all with 変換 and lets the refill run.
+    void RenameAll(TestDir& dir, const TreeFiles& files)
+    {
+        for (const auto& [name, content] : files)
+            dir.file(name, content);
+        ListWithPrefix(dir.path());
+        Button("IDC_CONVERT")->click();
+        TakeStages();
+    }
+
     // Runs an action and hands back the status lines it added at once.
     std::vector<CString> LinesOf(const std::function<void()>& action)
     {
@@ -56,8 +69,6 @@ public:
         return LogFrom(first);
     }
 };
-
-const TreeFiles kFiles = {{"a.jpg", "a"}, {"b.jpg", "b"}, {"c.jpg", "c"}, {"d.jpg", "d"}, {"e.jpg", "e"}};
 
 TEST_F(PassAndUndo, EditMenuSitsBesideHelpAndStartsDisabled)
 {
@@ -75,11 +86,7 @@ TEST_F(PassAndUndo, EditMenuSitsBesideHelpAndStartsDisabled)
 TEST_F(PassAndUndo, UndoTakesTheLastPassBack)
 {
     TestDir dir;
-    for (const auto& [name, content] : kFiles)
-        dir.file(name, content);
-    ListWithPrefix(dir.path());
-    Button("IDC_CONVERT")->click();
-    TakeStages();
+    RenameAll(dir, kFiles);
     ASSERT_EQ(Files(dir.path()).count("Pa.jpg"), 1u);
     ASSERT_TRUE(UndoAction()->isEnabled());
 
@@ -97,11 +104,7 @@ TEST_F(PassAndUndo, UndoTakesTheLastPassBack)
 TEST_F(PassAndUndo, FileThatCannotGoBackIsNamed)
 {
     TestDir dir;
-    for (const auto& [name, content] : kFiles)
-        dir.file(name, content);
-    ListWithPrefix(dir.path());
-    Button("IDC_CONVERT")->click();
-    TakeStages();
+    RenameAll(dir, kFiles);
     std::filesystem::remove(dir.path("Pc.jpg"));
     dir.file("d.jpg", "newcomer");
 
@@ -118,10 +121,7 @@ TEST_F(PassAndUndo, FileThatCannotGoBackIsNamed)
 TEST_F(PassAndUndo, NothingToUndoAfterAnotherTargetFolderOrAPassThatMovedNothing)
 {
     TestDir dir;
-    dir.file("a.jpg", "a");
-    ListWithPrefix(dir.path());
-    Button("IDC_CONVERT")->click();
-    TakeStages();
+    RenameAll(dir, {{"a.jpg", "a"}});
     ASSERT_TRUE(UndoAction()->isEnabled());
 
     Edit("IDC_TARGET_DIR")->setText(QString::fromStdString(dir.path("other")));
