@@ -479,11 +479,25 @@ void CFyloraDlg::UpdateCurrentFileList()
     const int count = int(rows.size());
     // The model places the rows by the same rule as one sorted insertion after another.
     m_fileList->SetRows(std::move(rows));
+    PrefetchFolders(settings.targetDir);
     AddStatusLine(FormatText(Cp932("%d個のﾌｧｲﾙを検出しました。"), count));
     // Names the walker could not hold are not in the list; the user hears how many.
     if (const unsigned leftOut = walker->gFc_GetNumOfLeftOut(); leftOut > 0)
         AddStatusLine(FormatText(Cp932("扱えない名前のﾌｧｲﾙ%d個は一覧に含めていません。"), int(leftOut)));
     delete walker;
+}
+
+void CFyloraDlg::PrefetchFolders(const CString& targetDir)
+{
+    // The marks of the converted list read every folder of the list; that starts now,
+    // beside the stages that come before.
+    std::vector<CString> folders;
+    const std::vector<FileListModel::Row>& rows = m_fileList->Rows();
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        if (i == 0 || rows[i][FileListModel::CurrentPath] != rows[i - 1][FileListModel::CurrentPath])
+            folders.push_back(rows[i][FileListModel::CurrentPath]);
+    }
+    m_snapshot.Prefetch(targetDir, std::move(folders));
 }
 
 void CFyloraDlg::OnRefreshAnalysis(int flag)
@@ -585,7 +599,7 @@ int CFyloraDlg::MarkRows()
     // The old marks go first, so that the list never holds two sets.
     m_fileList->SetMarks({});
     std::vector<RowMark> marks(std::size_t(m_fileList->rowCount()));
-    m_marker.MarkRange(0, marks.size(), marks.data());
+    m_marker.MarkAll(marks.data());
     const int failing = int(std::count_if(marks.begin(), marks.end(), WillFail));
     m_fileList->SetMarks(std::move(marks));
     return failing;

@@ -115,6 +115,8 @@ private:
     // Fills the list from the folder walk of the target folder; leaves it alone when
     // no target folder is given.
     void UpdateCurrentFileList();
+    // Starts reading the folders of the new list for the marks.
+    void PrefetchFolders(const CString& targetDir);
     void OnRefreshAnalysis(int flag);
     void OnRefreshResultPreview(int flag);
     // Converts every row into columns 2 and 3 and, given an open file, writes each

@@ -107,44 +107,85 @@ bool KeySet::Contains(std::uint64_t key) const
     }
 }
 
-void FolderSnapshot::Clear()
+// Reads the folders, several at once: after a refill every folder of the list is
+// new, and listing them all one by one would take as long again as the walk.
+static std::vector<std::pair<std::uint64_t, FolderSnapshot::Folder>>
+ReadFolders(const CString& targetDir, const std::vector<std::pair<std::uint64_t, CString>>& folders)
 {
-    m_targetDir.clear();
-    m_relative.clear();
-    m_outputRead = false;
-    m_output = {};
-}
-
-void FolderSnapshot::ReadRelative(const CString& targetDir,
-                                  const std::vector<std::pair<std::uint64_t, std::string_view>>& folders)
-{
-    if (targetDir != m_targetDir) {
-        m_relative.clear();
-        m_targetDir = targetDir;
-    }
-    std::vector<std::pair<std::uint64_t, std::string_view>> unknown;
-    for (const auto& folder : folders) {
-        if (!m_relative.count(folder.first))
-            unknown.push_back(folder);
-    }
-    // The folders are read several at once: after a refill every folder of the list
-    // is new, and listing them all one by one would take as long again as the walk.
-    std::vector<Folder> read(unknown.size());
+    std::vector<std::pair<std::uint64_t, FolderSnapshot::Folder>> read(folders.size());
     std::atomic<std::size_t> next{0};
     const auto readSome = [&] {
-        for (std::size_t i; (i = next++) < unknown.size();)
-            ReadFolder(targetDir + '\\' + CString(unknown[i].second), unknown[i].first, read[i]);
+        for (std::size_t i; (i = next++) < folders.size();) {
+            read[i].first = folders[i].first;
+            ReadFolder(targetDir + '\\' + folders[i].second, folders[i].first, read[i].second);
+        }
     };
     const std::size_t helpers =
-        std::min<std::size_t>({std::max(1u, std::thread::hardware_concurrency()) - 1, 7, unknown.size() / 4});
+        std::min<std::size_t>({std::max(1u, std::thread::hardware_concurrency()) - 1, 7, folders.size() / 4});
     std::vector<std::thread> threads;
     for (std::size_t t = 0; t < helpers; ++t)
         threads.emplace_back(readSome);
     readSome();
     for (std::thread& thread : threads)
         thread.join();
-    for (std::size_t i = 0; i < unknown.size(); ++i)
-        m_relative.emplace(unknown[i].first, std::move(read[i]));
+    return read;
+}
+
+FolderSnapshot::~FolderSnapshot()
+{
+    Collect();
+}
+
+void FolderSnapshot::Clear()
+{
+    Collect();
+    m_targetDir.clear();
+    m_relative.clear();
+    m_outputRead = false;
+    m_output = {};
+}
+
+void FolderSnapshot::Prefetch(const CString& targetDir, std::vector<CString> folders)
+{
+    Collect();
+    std::vector<std::pair<std::uint64_t, CString>> keyed;
+    keyed.reserve(folders.size());
+    for (CString& folder : folders)
+        keyed.emplace_back(FolderKey(folder), std::move(folder));
+    m_prefetchTarget = targetDir;
+    m_prefetch = std::async(std::launch::async, [targetDir, keyed = std::move(keyed)] {
+        return ReadFolders(targetDir, keyed);
+    });
+}
+
+void FolderSnapshot::Collect()
+{
+    if (!m_prefetch.valid())
+        return;
+    auto read = m_prefetch.get();
+    if (m_prefetchTarget != m_targetDir) {
+        m_relative.clear();
+        m_targetDir = m_prefetchTarget;
+    }
+    for (auto& [key, folder] : read)
+        m_relative.emplace(key, std::move(folder));
+}
+
+void FolderSnapshot::ReadRelative(const CString& targetDir,
+                                  const std::vector<std::pair<std::uint64_t, std::string_view>>& folders)
+{
+    Collect();
+    if (targetDir != m_targetDir) {
+        m_relative.clear();
+        m_targetDir = targetDir;
+    }
+    std::vector<std::pair<std::uint64_t, CString>> unknown;
+    for (const auto& [key, folder] : folders) {
+        if (!m_relative.count(key))
+            unknown.emplace_back(key, CString(folder));
+    }
+    for (auto& [key, folder] : ReadFolders(targetDir, unknown))
+        m_relative.emplace(key, std::move(folder));
 }
 
 const FolderSnapshot::Folder& FolderSnapshot::Output(const CString& outputFolder)
@@ -259,6 +300,8 @@ void RowMarker::Release()
 // so does that of a row into a missing folder.
 void RowMarker::MarkMovedAway()
 {
+    // The rows are visited in list order, so the run of groups is followed along.
+    auto groupRun = m_groupRuns.begin();
     for (std::size_t r = 0; r < m_sourceRuns.size(); ++r) {
         const auto found = m_groupByFolder.find(m_sourceRuns[r].key);
         if (found == m_groupByFolder.end() || m_groups[found->second].slotCount == 0)
@@ -266,7 +309,11 @@ void RowMarker::MarkMovedAway()
         const Group& sourceGroup = m_groups[found->second];
         const std::size_t end = r + 1 < m_sourceRuns.size() ? m_sourceRuns[r + 1].begin : m_keys.size();
         for (std::size_t i = m_sourceRuns[r].begin; i < end; ++i) {
-            if (!(m_sources[i] & kFirst) || !GroupOf(i).folder->exists)
+            if (!(m_sources[i] & kFirst))
+                continue;
+            while (std::next(groupRun) != m_groupRuns.end() && std::next(groupRun)->begin <= i)
+                ++groupRun;
+            if (!m_groups[groupRun->key].folder->exists)
                 continue;
             const std::size_t freed = SourceSlot(sourceGroup, m_sources[i] & ~kFirst);
             if (m_claims[freed] != 0)
@@ -302,13 +349,6 @@ std::size_t RowMarker::SourceSlot(const Group& group, std::uint32_t source) cons
     }
 }
 
-const RowMarker::Group& RowMarker::GroupOf(std::size_t row) const
-{
-    const auto run = std::upper_bound(m_groupRuns.begin(), m_groupRuns.end(), row,
-                                      [](std::size_t r, const Run& run) { return r < run.begin; });
-    return m_groups[std::prev(run)->key];
-}
-
 void RowMarker::MarkRange(std::size_t begin, std::size_t end, RowMark* out) const
 {
     if (begin >= end)
@@ -321,6 +361,20 @@ void RowMarker::MarkRange(std::size_t begin, std::size_t end, RowMark* out) cons
         const std::uint64_t key = m_keys[row];
         *out++ = key < kFirstKey ? RowMark(key) : MarkIn(m_groups[std::prev(run)->key], row);
     }
+}
+
+void RowMarker::MarkAll(RowMark* out) const
+{
+    // Each range of rows is marked on its own; a long list is split over a few threads.
+    const std::size_t rows = m_keys.size();
+    const std::size_t parts =
+        std::min<std::size_t>({std::max(1u, std::thread::hardware_concurrency()), 8, rows / 50'000 + 1});
+    std::vector<std::thread> threads;
+    for (std::size_t part = 1; part < parts; ++part)
+        threads.emplace_back([=, this] { MarkRange(rows * part / parts, rows * (part + 1) / parts, out + rows * part / parts); });
+    MarkRange(0, rows / parts, out);
+    for (std::thread& thread : threads)
+        thread.join();
 }
 
 RowMark RowMarker::MarkIn(const Group& group, std::size_t row) const
@@ -347,5 +401,5 @@ void MarkRows(std::span<const ListRow> rows, const RenamePlaces& places, FolderS
     }
     marker.Finish(snapshot);
     marks.resize(rows.size());
-    marker.MarkRange(0, rows.size(), marks.data());
+    marker.MarkAll(marks.data());
 }

@@ -11,6 +11,7 @@
 #include "platform/types.h"
 
 #include <cstdint>
+#include <future>
 #include <span>
 #include <unordered_map>
 #include <vector>
@@ -48,14 +49,27 @@ private:
 // The names in the destination folders as they were when each folder was first
 // asked about since the last Clear: the dialog clears it on every list refill. The
 // output folder is read again whenever its text changes.
+// What a snapshot knows of one folder.
+struct SnapshotFolder {
+    bool exists = false;
+    KeySet names; // NameKey of the folder and each entry's name
+};
+
 class FolderSnapshot {
 public:
-    struct Folder {
-        bool exists = false;
-        KeySet names; // NameKey of the folder and each entry's name
-    };
+    using Folder = SnapshotFolder;
+
+    FolderSnapshot() = default;
+    FolderSnapshot(const FolderSnapshot&) = delete;
+    FolderSnapshot& operator=(const FolderSnapshot&) = delete;
+    ~FolderSnapshot();
 
     void Clear();
+
+    // Starts reading folders below the target folder (relative texts, as column 0
+    // holds them) on other threads, so that a list refill can go on meanwhile; the
+    // next ReadRelative takes what they read.
+    void Prefetch(const CString& targetDir, std::vector<CString> folders);
 
     // Makes sure the folders below the target folder (keys and relative texts, as
     // column 2 holds them) are known, reading those that are not, several at once.
@@ -66,8 +80,13 @@ public:
     const Folder& Output(const CString& outputFolder);
 
 private:
+    // Waits for a prefetch and keeps what it read.
+    void Collect();
+
     CString m_targetDir;
     std::unordered_map<std::uint64_t, Folder> m_relative;
+    std::future<std::vector<std::pair<std::uint64_t, Folder>>> m_prefetch;
+    CString m_prefetchTarget;
     bool m_outputRead = false;
     CString m_outputFolder;
     Folder m_output;
@@ -91,6 +110,8 @@ public:
     // The marks of rows begin to end, into out. Each row is decided on its own from
     // what Finish noted, so ranges can be marked at the same time.
     void MarkRange(std::size_t begin, std::size_t end, RowMark* out) const;
+    // The marks of every row, into out.
+    void MarkAll(RowMark* out) const;
     void Release();
 
 private:
@@ -115,7 +136,6 @@ private:
 
     std::size_t Slot(const Group& group, std::uint64_t key) const;
     std::size_t SourceSlot(const Group& group, std::uint32_t source) const;
-    const Group& GroupOf(std::size_t row) const;
     RowMark MarkIn(const Group& group, std::size_t row) const;
     void MarkMovedAway();
 
