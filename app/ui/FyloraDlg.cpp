@@ -14,6 +14,7 @@
 #include "TimerIds.h"
 #include "ui_MainDlg.h"
 
+#include "engine/ConvertList.h"
 #include "engine/Conversion.h"
 #include "engine/RenamePlan.h"
 #include "res/Resources.h"
@@ -27,6 +28,26 @@
 #include <QRegularExpressionValidator>
 
 namespace {
+
+// The file list as the converted-list pass reads and writes it: columns 0 and 1 in,
+// columns 2 and 3 out, each row by its own task.
+class FileListRows : public ConvertListRows {
+public:
+    explicit FileListRows(FileListModel& list)
+        : m_list(list)
+    {
+    }
+    std::size_t Count() const override { return std::size_t(m_list.rowCount()); }
+    std::string_view Path(std::size_t row) const override { return m_list.RowAt(int(row))[FileListModel::CurrentPath]; }
+    std::string_view Name(std::size_t row) const override { return m_list.RowAt(int(row))[FileListModel::CurrentName]; }
+    void Converted(std::size_t row, std::string_view outputPath, std::string_view name) override
+    {
+        m_list.SetOutputColumns(int(row), outputPath, name);
+    }
+
+private:
+    FileListModel& m_list;
+};
 
 constexpr int kColumnWidths[FileListModel::ColumnCount] = {160, 120, 160, 120};
 
@@ -537,55 +558,47 @@ int CFyloraDlg::OnRefreshResultList(std::FILE* file)
 {
     BusyCursor busy;
     const ConvertSettings settings = ReadSettings();
-    const ElementOrder& order = m_orderDlg.order();
-    const CNameAnalyzer& analyzer = m_parsePreview->analyzer();
-    SequenceNumbering numbering(settings.outMode == OutMode::Same);
-    // One converted row and one line buffer serve every row, so that the pass
-    // allocates nothing per row once the list's own texts have their room.
-    ConvertedRow converted;
-    CString line;
-    // Converted once: a list full of names that are too long writes such a line per
-    // row. Each says which text is too long, so that a name far below the name limit
-    // is not reported as a long name when one of its elements exceeds its field.
+    FileListRows rows(*m_fileList);
+    std::function<void(std::string_view)> exportText;
+    if (file)
+        exportText = [file](std::string_view text) { std::fwrite(text.data(), 1, text.size(), file); };
+    // Every row is converted at once, in parallel. A name composed from a cut text is
+    // not the name the rules give, so such a row keeps its current path and name, and
+    // no file is renamed to a name the user never asked for.
+    const ConvertListOutcome outcome =
+        ConvertList(m_parsePreview->analyzer(), m_orderDlg.order(), settings, rows, exportText);
+
+    // Each such row's line says which text is too long, so that a name far below the
+    // name limit is not reported as a long name when one of its elements exceeds its
+    // field. Converted once: a list full of such names writes a line per row.
     const CString nameTooLong = Cp932("ﾌｧｲﾙ名が長すぎるため変換しません。 (%s)");
     const CString elementTooLong = Cp932("ﾌｧｲﾙ名の要素が長すぎるため変換しません。 (%s)");
     const CString extensionTooLong = Cp932("ﾌｧｲﾙ名の拡張子が長すぎるため変換しません。 (%s)");
-    m_marker.Begin(PlacesFor(settings), std::size_t(m_fileList->rowCount()));
-
-    int row = 0;
-    for (; row < m_fileList->rowCount(); ++row) {
-        const CString& path = m_fileList->Text(row, FileListModel::CurrentPath);
-        const CString& name = m_fileList->Text(row, FileListModel::CurrentName);
-        const int number = numbering.next(path);
-        if (ConvertRow(analyzer, order, settings, path, name, number, converted) == 0) {
-            // A row without a name ends the pass; the rows not reached keep what they
-            // showed.
-            m_fileList->OutputColumnsChanged(row);
-            return -1;
-        }
-        if (converted.fits()) {
-            m_fileList->SetOutputColumns(row, converted.outputPath, FieldText(converted.out.name));
-        } else {
-            // A name composed from a cut text is not the name the rules give. The row
-            // keeps its current path and name instead, and its line says why, so that
-            // no file is renamed to a name the user never asked for.
-            converted.outputPath = path;
-            m_fileList->SetOutputColumns(row, path, name);
-            const CString& tooLong = converted.cut == CutText::Element     ? elementTooLong
-                                     : converted.cut == CutText::Extension ? extensionTooLong
-                                                                           : nameTooLong;
-            AddStatusLine(FormatText(tooLong, (path.empty() ? name : path + '\\' + name).c_str()));
-        }
-        // The marker keeps views of the texts, so it is given the list's own.
-        m_marker.Add(path, name, m_fileList->Text(row, FileListModel::OutputPath),
-                     m_fileList->Text(row, FileListModel::ConvertedName), converted.fits());
-        if (file) {
-            line.clear();
-            AppendExportLine(converted, line);
-            std::fwrite(line.data(), 1, line.size(), file);
-        }
+    for (const CutRow& cut : outcome.cutRows) {
+        const CString& path = m_fileList->Text(int(cut.row), FileListModel::CurrentPath);
+        const CString& name = m_fileList->Text(int(cut.row), FileListModel::CurrentName);
+        const CString& tooLong = cut.cut == CutText::Element     ? elementTooLong
+                                 : cut.cut == CutText::Extension ? extensionTooLong
+                                                                 : nameTooLong;
+        AddStatusLine(FormatText(tooLong, (path.empty() ? name : path + '\\' + name).c_str()));
     }
-    m_fileList->OutputColumnsChanged(row);
+    m_fileList->OutputColumnsChanged(int(outcome.converted));
+    // A row without a name ends the pass; the rows not reached keep what they showed.
+    if (outcome.endedAtEmptyName)
+        return -1;
+
+    // The marker takes the rows in list order and keeps views of the texts, so it is
+    // given the list's own.
+    m_marker.Begin(PlacesFor(settings), outcome.converted);
+    auto cut = outcome.cutRows.begin();
+    for (std::size_t row = 0; row < outcome.converted; ++row) {
+        const bool fits = cut == outcome.cutRows.end() || cut->row != row;
+        if (!fits)
+            ++cut;
+        const FileListModel::Row& texts = m_fileList->RowAt(int(row));
+        m_marker.Add(texts[FileListModel::CurrentPath], texts[FileListModel::CurrentName],
+                     texts[FileListModel::OutputPath], texts[FileListModel::ConvertedName], fits);
+    }
     const int failing = MarkRows();
     AddStatusLine(Cp932("変換後のﾌｧｲﾙ名一覧を更新しました。"));
     if (failing > 0)
