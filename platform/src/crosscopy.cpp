@@ -69,6 +69,7 @@ template <typename AfterChunk>
 int copyData(int in, int out, AfterChunk afterChunk)
 {
     constexpr std::size_t chunk = 1 << 20;
+    constexpr std::size_t kBufferSize = 128 << 10;
     off_t offset = 0;
     bool inKernel = true;
     std::vector<char> buffer;
@@ -89,8 +90,10 @@ int copyData(int in, int out, AfterChunk afterChunk)
                 continue;
             if (copied < 0 && !rangeCopyRefused(errno))
                 return errno;
+            // Between file systems the data goes through a buffer of the size the
+            // system's own copy tools use; larger writes were several times slower.
             inKernel = false;
-            buffer.resize(chunk);
+            buffer.resize(kBufferSize);
             continue;
         }
         const ssize_t got = pread(in, buffer.data(), buffer.size(), offset);
