@@ -18,6 +18,7 @@ std::pair<std::string_view, std::string_view> FolderAndName(std::string_view pat
 
 void UndoRecord::Clear()
 {
+    m_lastFolder = 0;
     m_entries = {};
     m_names = {};
     m_folders = {};
@@ -26,9 +27,13 @@ void UndoRecord::Clear()
 
 std::uint32_t UndoRecord::FolderId(std::string_view folder)
 {
+    // The moves of one folder come one after another, so most look-ups are the last.
+    if (!m_folders.empty() && m_folders[m_lastFolder] == folder)
+        return m_lastFolder;
     const auto [at, added] = m_folderIds.try_emplace(CString(folder), std::uint32_t(m_folders.size()));
     if (added)
         m_folders.emplace_back(folder);
+    m_lastFolder = at->second;
     return at->second;
 }
 

@@ -48,4 +48,5 @@ private:
     CString m_names;
     std::vector<CString> m_folders;
     std::unordered_map<CString, std::uint32_t> m_folderIds;
+    std::uint32_t m_lastFolder = 0;
 };
