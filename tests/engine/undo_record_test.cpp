@@ -7,6 +7,8 @@
 #include "TestDir.h"
 #include "TreeContents.h"
 
+#include "platform/movefaults.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -90,6 +92,23 @@ TEST_F(Undo, TakesAFullPassBack)
     ASSERT_EQ(undo.Size(), 7u);
 
     EXPECT_EQ(RunUndo(), (std::map<MoveResult, int>{{MoveResult::Moved, 7}}));
+    EXPECT_EQ(Files(dir.path()), kBefore);
+}
+
+// Moves to another file system finish in batches and are heard late; the record
+// still takes every file back, also through the swap and the ring.
+TEST_F(Undo, TakesBackCopiesToAnotherFileSystem)
+{
+    platform::testing::setMoveFaultHook(
+        [](platform::testing::MoveStep step) { return step == platform::testing::MoveStep::Rename ? EXDEV : 0; });
+    Pass();
+    const TreeFiles afterPass = Files(dir.path());
+    const auto counts = RunUndo();
+    platform::testing::setMoveFaultHook({});
+
+    EXPECT_EQ(afterPass,
+              (TreeFiles{{"b", "A"}, {"c", "B"}, {"q", "P"}, {"p", "Q"}, {"y", "X"}, {"z", "Y"}, {"x", "Z"}}));
+    EXPECT_EQ(counts, (std::map<MoveResult, int>{{MoveResult::Moved, 7}}));
     EXPECT_EQ(Files(dir.path()), kBefore);
 }
 
