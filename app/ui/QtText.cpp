@@ -14,7 +14,10 @@ QString toQString(std::string_view cp932Text)
 std::optional<CString> fromQString(const QString& text)
 {
     const QByteArray utf8 = text.toUtf8();
-    return codec::fromUtf8(std::string_view(utf8.constData(), std::size_t(utf8.size())));
+    const std::string_view view(utf8.constData(), std::size_t(utf8.size()));
+    if (auto cp932 = codec::fromUtf8(view))
+        return cp932;
+    return codec::fromUtf8(view, codec::Mapping::Jis);
 }
 
 CString toCp932(const QString& text)

@@ -17,6 +17,10 @@ namespace qttext {
 QString toQString(std::string_view cp932Text);
 
 // A widget's text as CP932 bytes; empty when a character has no exact CP932 form.
+// Text typed by an input method that spells a few characters by the JIS mapping
+// (U+301C WAVE DASH for 0x8160, say) is taken as those characters, so a user can type
+// 〜 as the keyboard gives it; the file-system edge writes each name in the form its
+// file already has.
 std::optional<CString> fromQString(const QString& text);
 
 // Like fromQString, for text that the widgets already keep representable (the

@@ -9,6 +9,8 @@
 #include "TestDir.h"
 #include "TreeContents.h"
 
+#include <QInputMethodEvent>
+
 #include <map>
 
 namespace {
@@ -163,6 +165,28 @@ TEST_F(JapaneseNames, MovesIntoARawOutputFolderAndRefusesATwinName)
                                              {Raw("出力") + "/〜a.jpg", "jis already there"},
                                              {Raw("出力") + "/〜夕焼け.jpg", "wave"},
                                              {Raw("出力") + "/テスト.jpg", "raw"}}));
+}
+
+// 〜 as a Linux input method types it (U+301C) is accepted by the edit boxes as the
+// CP932 character, and each file gets it in the form its own name has on disk.
+TEST_F(JapaneseNames, APrefixTypedWithTheJisWaveDashIsAcceptedAndWrittenInEachNamesForm)
+{
+    TestDir dir;
+    dir.file(kWaveDash, "wave");
+    dir.file(kTilde, "tilde");
+    ListFolder(dir.path());
+    Button("IDC_USE_PREFIX")->click();
+    Button("IDC_PREFIX_CUSTOM")->click();
+    // An input method hands its text over as a commit, not as key presses.
+    QInputMethodEvent commit;
+    commit.setCommitString(QString::fromUtf8("\xE3\x80\x9C")); // U+301C
+    QCoreApplication::sendEvent(Edit("IDC_PREFIX_TEXT"), &commit);
+    EXPECT_EQ(qttext::toCp932(Edit("IDC_PREFIX_TEXT")->text()), Sjis("～"));
+    TakeStages();
+    EXPECT_TRUE(messages.empty());
+
+    EXPECT_EQ(Convert(), std::vector<CString>{Sjis("★一括変換実行★ 2個のﾌｧｲﾙ名を変更しました。")});
+    EXPECT_EQ(Files(dir.path()), (TreeFiles{{"〜" + kWaveDash, "wave"}, {"～" + kTilde, "tilde"}}));
 }
 
 } // namespace
