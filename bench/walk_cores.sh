@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Times the Venloc walk beside find and fdfind (all its threads) on the chain
-# benchmark's trees, warm and with cold caches (the page cache dropped before every
-# single command, where /proc/sys/vm/drop_caches can be written), on every core and
-# pinned to two, in alternating rounds, and prints the medians and ratios to find.
+# Times the Venloc walk (extension list "jpg", depth 32) beside find and fdfind (all
+# its threads) looking for *.jpg on the chain benchmark's trees, warm and with cold
+# caches (the page cache dropped before every single command, where
+# /proc/sys/vm/drop_caches can be written), on every core and pinned to two, in
+# alternating rounds, and prints the medians and ratios to find.
 #   bench/walk_cores.sh [rounds]   BUILD=<folder> (build-bench-ui), SIZES="1000000",
 #   CORES="all 0,1", CACHES="warm cold"
 set -euo pipefail
@@ -13,7 +14,6 @@ build=${BUILD:-build-bench-ui}
 read -r -a sizes <<<"${SIZES:-100000 1000000}"
 read -r -a cores <<<"${CORES:-all 0,1}"
 read -r -a caches <<<"${CACHES:-warm cold}"
-extensions="jpg jpeg JPG mp4 pdf"
 
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DFYLORA_BUILD_TESTS=OFF >/dev/null
 cmake --build "$build" --target venloc_walk name_engine_bench >/dev/null
@@ -30,7 +30,7 @@ for rows in "${sizes[@]}"; do
     tree=bench/out/names-$rows
     declare -A commands=(
         [find]="find $tree -name *.jpg"
-        [venloc]="$build/bench/venloc_walk $tree $extensions"
+        [venloc]="$build/bench/venloc_walk $tree jpg"
         [fdfind]="fdfind -u -g *.jpg $tree"
     )
     order=(find venloc fdfind)
