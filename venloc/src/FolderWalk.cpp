@@ -28,7 +28,7 @@ void ReadFolder(const CString& folder, const ExtensionList& extensions, FolderPa
     }
     const auto keep = [&part](const platform::DirEntry& entry, bool isFolder) {
         part.names += entry.name;
-        part.entries.push_back({std::uint32_t(part.names.size()), isFolder, isFolder && entry.isSymlink});
+        part.entries.push_back({part.names.size(), isFolder, isFolder && entry.isSymlink});
     };
     for (const platform::DirEntry& entry : entries) {
         // A leading "*" is what marks a folder line, so such a name cannot be listed
@@ -71,12 +71,12 @@ public:
     {
         part.level = level;
         ReadFolder(folder, m_extensions, part);
-        // A link to a folder is listed but never entered: followed, it could lead
-        // back up the tree and list the same files again, or forever.
         if (level + 1 > m_depthLimit)
             return;
         part.subfolders.reserve(part.folders);
         for (std::size_t i = 0; i < part.entries.size(); ++i) {
+            // A link to a folder is listed but never entered: followed, it could lead
+            // back up the tree and list the same files again, or forever.
             if (!part.entries[i].isFolder || part.entries[i].isLink)
                 continue;
             FolderPart& below = *part.subfolders.emplace_back(FolderPart::Subfolder{i, std::make_unique<FolderPart>()}).part;

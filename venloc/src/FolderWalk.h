@@ -21,9 +21,9 @@ namespace venloc {
 // the walk enters.
 struct FolderPart {
     struct Entry {
-        std::uint32_t end : 30; // where the name ends in names
-        std::uint32_t isFolder : 1;
-        std::uint32_t isLink : 1; // a link to a folder: listed, never entered
+        std::uint64_t end : 62; // where the name ends in names
+        std::uint64_t isFolder : 1;
+        std::uint64_t isLink : 1; // a link to a folder: listed, never entered
     };
     struct Subfolder {
         std::size_t entry; // the index of its folder line in entries
