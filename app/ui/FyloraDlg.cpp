@@ -587,18 +587,12 @@ int CFyloraDlg::OnRefreshResultList(std::FILE* file)
     if (outcome.endedAtEmptyName)
         return -1;
 
-    // The marker takes the rows in list order and keeps views of the texts, so it is
-    // given the list's own.
-    m_marker.Begin(PlacesFor(settings), outcome.converted);
-    auto cut = outcome.cutRows.begin();
-    for (std::size_t row = 0; row < outcome.converted; ++row) {
-        const bool fits = cut == outcome.cutRows.end() || cut->row != row;
-        if (!fits)
-            ++cut;
-        const FileListModel::Row& texts = m_fileList->RowAt(int(row));
-        m_marker.Add(texts[FileListModel::CurrentPath], texts[FileListModel::CurrentName],
-                     texts[FileListModel::OutputPath], texts[FileListModel::ConvertedName], fits);
-    }
+    // The marker reads the list's own rows until its claims are settled.
+    std::vector<std::size_t> unconverted;
+    for (const CutRow& cut : outcome.cutRows)
+        unconverted.push_back(cut.row);
+    m_marker.Begin(PlacesFor(settings));
+    m_marker.AddRows(std::span(m_fileList->Rows()).first(outcome.converted), unconverted);
     const int failing = MarkRows();
     AddStatusLine(Cp932("変換後のﾌｧｲﾙ名一覧を更新しました。"));
     if (failing > 0)

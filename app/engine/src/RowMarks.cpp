@@ -3,8 +3,11 @@
 #include "platform/filemove.h"
 #include "platform/filesystem.h"
 
+#include <tbb/parallel_for.h>
+
 #include <algorithm>
 #include <atomic>
+#include <iterator>
 #include <functional>
 #include <string_view>
 #include <thread>
@@ -17,6 +20,41 @@ constexpr std::uint64_t kOutputFolderKey = 0x6f75747075742121;
 
 // Keys below this stand for a row's own mark.
 constexpr std::uint64_t kFirstKey = 8;
+
+// Rows a task takes at a time: enough that finding its runs costs nothing per row.
+constexpr std::size_t kChunkRows = 8192;
+
+// Runs fn(begin, end) over the ranges of rows, several at once.
+template <class Fn>
+void ForChunks(std::size_t rows, const Fn& fn)
+{
+    tbb::parallel_for(std::size_t(0), (rows + kChunkRows - 1) / kChunkRows, [&](std::size_t chunk) {
+        fn(chunk * kChunkRows, std::min(rows, (chunk + 1) * kChunkRows));
+    });
+}
+
+// The claims are settled on several threads at once; every access to them while
+// that goes on is atomic.
+std::atomic_ref<std::uint32_t> Shared(const std::uint32_t& claim)
+{
+    return std::atomic_ref<std::uint32_t>(const_cast<std::uint32_t&>(claim));
+}
+
+// The run that holds row, in runs ordered by their first rows (the first at row 0).
+template <class Runs>
+auto RunAt(const Runs& runs, std::size_t row)
+{
+    return std::prev(std::upper_bound(runs.begin(), runs.end(), row,
+                                      [](std::size_t r, const auto& run) { return r < run.begin; }));
+}
+
+// Moves a run cursor on to the run that holds row.
+template <class Runs>
+void Follow(const Runs& runs, typename Runs::const_iterator& run, std::size_t row)
+{
+    while (std::next(run) != runs.end() && std::next(run)->begin <= row)
+        ++run;
+}
 
 std::uint64_t Mix(std::uint64_t x)
 {
@@ -199,57 +237,97 @@ const FolderSnapshot::Folder& FolderSnapshot::Output(const CString& outputFolder
     return m_output;
 }
 
-void RowMarker::Begin(const RenamePlaces& places, std::size_t rows)
+void RowMarker::Begin(const RenamePlaces& places)
 {
     m_places = places;
     m_keys.clear();
-    m_keys.reserve(rows);
     m_sources.clear();
-    m_sources.reserve(rows);
     m_groups.clear();
     m_groupByFolder.clear();
     m_groupRuns.clear();
     m_sourceRuns.clear();
-    if (!m_places.outputBase.empty()) {
-        m_groups.push_back({kOutputFolderKey});
+    if (!m_places.outputBase.empty())
+        m_groups.push_back({kOutputFolderKey, nullptr, {}});
+}
+
+// The runs of output paths and of current paths that begin in one chunk of rows, with
+// their folders' keys.
+struct RowMarker::ChunkRuns {
+    std::vector<Run> outputs;
+    std::vector<Run> sources;
+};
+
+void RowMarker::AddRows(std::span<const ListRow> rows, std::span<const std::size_t> unconverted)
+{
+    m_rows = rows;
+    m_keys.resize(rows.size());
+    m_sources.resize(rows.size());
+    std::vector<ChunkRuns> runs((rows.size() + kChunkRows - 1) / kChunkRows);
+    ForChunks(rows.size(), [&](std::size_t begin, std::size_t end) {
+        NoteChunk(begin, end, unconverted, runs[begin / kChunkRows]);
+    });
+
+    // The runs in list order, each output path with its group.
+    if (!m_places.outputBase.empty() && !rows.empty())
         m_groupRuns.push_back({0, 0});
+    for (const ChunkRuns& chunk : runs) {
+        for (const Run& run : chunk.outputs) {
+            const auto [at, added] = m_groupByFolder.try_emplace(run.key, std::uint32_t(m_groups.size()));
+            if (added)
+                m_groups.push_back({run.key, nullptr, rows[run.begin][kOutputPath]});
+            m_groupRuns.push_back({run.begin, at->second});
+        }
+        m_sourceRuns.insert(m_sourceRuns.end(), chunk.sources.begin(), chunk.sources.end());
+    }
+    for (std::size_t r = 0; r < m_groupRuns.size(); ++r) {
+        const std::size_t end = r + 1 < m_groupRuns.size() ? m_groupRuns[r + 1].begin : m_keys.size();
+        Group& group = m_groups[m_groupRuns[r].key];
+        for (std::size_t i = m_groupRuns[r].begin; i < end; ++i)
+            group.rows += m_keys[i] >= kFirstKey;
     }
 }
 
-void RowMarker::Add(std::string_view currentPath, std::string_view currentName, std::string_view outputPath,
-                    std::string_view convertedName, bool converted)
+void RowMarker::NoteChunk(std::size_t begin, std::size_t end, std::span<const std::size_t> unconverted,
+                          ChunkRuns& runs)
 {
-    const std::size_t i = m_keys.size();
-    // The rows of one folder are adjacent, so a folder's key and group are found
-    // once per run of rows.
-    if (m_places.outputBase.empty() && (i == 0 || outputPath != m_lastOutputPath)) {
-        const std::uint64_t key = FolderKey(outputPath);
-        const auto [at, added] = m_groupByFolder.try_emplace(key, std::uint32_t(m_groups.size()));
-        if (added)
-            m_groups.push_back({key, nullptr, outputPath});
-        m_groupRuns.push_back({i, at->second});
-    }
-    m_lastOutputPath = outputPath;
-    if (i == 0 || currentPath != m_lastCurrentPath)
-        m_sourceRuns.push_back({i, FolderKey(currentPath)});
-    m_lastCurrentPath = currentPath;
+    const bool oneFolder = !m_places.outputBase.empty();
+    std::uint64_t outputKey = kOutputFolderKey;
+    std::uint64_t sourceKey = 0;
+    auto notConverted = std::lower_bound(unconverted.begin(), unconverted.end(), begin);
+    for (std::size_t i = begin; i < end; ++i) {
+        const ListRow& row = m_rows[i];
+        // The rows of one folder are adjacent, so a folder's key is found once per run
+        // of rows, and once more where a chunk begins inside a run.
+        const bool opensOutput = i == 0 || row[kOutputPath] != m_rows[i - 1][kOutputPath];
+        if (!oneFolder && (opensOutput || i == begin)) {
+            outputKey = FolderKey(row[kOutputPath]);
+            if (opensOutput)
+                runs.outputs.push_back({i, outputKey});
+        }
+        const bool opensSource = i == 0 || row[kCurrentPath] != m_rows[i - 1][kCurrentPath];
+        if (opensSource || i == begin) {
+            sourceKey = FolderKey(row[kCurrentPath]);
+            if (opensSource)
+                runs.sources.push_back({i, sourceKey});
+        }
 
-    RowMark decided = RowMark::Renames;
-    if (!converted)
-        decided = RowMark::NotConverted;
-    else if (RowUnchanged(currentPath, currentName, outputPath, convertedName))
-        decided = RowMark::Unchanged;
-    else if (!platform::isSafeFileName(convertedName))
-        decided = RowMark::InvalidName;
-    if (decided != RowMark::Renames) {
-        m_keys.push_back(std::uint64_t(decided));
-        m_sources.push_back(0);
-        return;
+        RowMark decided = RowMark::Renames;
+        if (notConverted != unconverted.end() && *notConverted == i) {
+            decided = RowMark::NotConverted;
+            ++notConverted;
+        } else if (RowUnchanged(row)) {
+            decided = RowMark::Unchanged;
+        } else if (!platform::isSafeFileName(row[kConvertedName])) {
+            decided = RowMark::InvalidName;
+        }
+        if (decided != RowMark::Renames) {
+            m_keys[i] = std::uint64_t(decided);
+            m_sources[i] = 0;
+            continue;
+        }
+        m_keys[i] = NameKey(outputKey, row[kConvertedName]);
+        m_sources[i] = std::uint32_t(NameKey(sourceKey, row[kCurrentName])) & kSourceBits;
     }
-    Group& group = m_groups[m_groupRuns.back().key];
-    m_keys.push_back(NameKey(group.folderKey, convertedName));
-    m_sources.push_back(std::uint32_t(NameKey(m_sourceRuns.back().key, currentName)) & ~kFirst);
-    ++group.rows;
 }
 
 void RowMarker::Finish(FolderSnapshot& snapshot)
@@ -272,23 +350,12 @@ void RowMarker::Finish(FolderSnapshot& snapshot)
         slots += g.slotCount;
     }
     m_claims.assign(slots, 0);
-    for (std::size_t r = 0; r < m_groupRuns.size(); ++r) {
-        const Group& group = m_groups[m_groupRuns[r].key];
-        const std::size_t end = r + 1 < m_groupRuns.size() ? m_groupRuns[r + 1].begin : m_keys.size();
-        for (std::size_t i = m_groupRuns[r].begin; i < end; ++i) {
-            if (m_keys[i] < kFirstKey)
-                continue;
-            std::uint32_t& claim = m_claims[Slot(group, m_keys[i])];
-            if (claim == 0) {
-                claim = std::uint32_t(i + 1);
-                m_sources[i] |= kFirst;
-            }
-        }
-    }
+    ForChunks(m_keys.size(), [this](std::size_t begin, std::size_t end) { Claim(begin, end); });
     // Sources below the target folder are never names in the output folder.
     if (m_places.outputBase.empty())
-        MarkMovedAway();
+        ForChunks(m_keys.size(), [this](std::size_t begin, std::size_t end) { MarkMovedAway(begin, end); });
     m_sources = {};
+    m_rows = {};
 }
 
 void RowMarker::Release()
@@ -296,55 +363,89 @@ void RowMarker::Release()
     *this = RowMarker();
 }
 
-// Only the first row with a destination moves; the source of a later one stays, and
-// so does that of a row into a missing folder.
-void RowMarker::MarkMovedAway()
+// Each row claims its destination's slot; where rows of one destination meet, the
+// earliest in list order keeps it, whichever thread comes first.
+void RowMarker::Claim(std::size_t begin, std::size_t end)
 {
-    // The rows are visited in list order, so the run of groups is followed along.
-    auto groupRun = m_groupRuns.begin();
-    for (std::size_t r = 0; r < m_sourceRuns.size(); ++r) {
-        const auto found = m_groupByFolder.find(m_sourceRuns[r].key);
+    auto run = RunAt(m_groupRuns, begin);
+    for (std::size_t i = begin; i < end; ++i) {
+        Follow(m_groupRuns, run, i);
+        const std::uint64_t key = m_keys[i];
+        if (key < kFirstKey)
+            continue;
+        const Group& group = m_groups[run->key];
+        const std::uint32_t row = std::uint32_t(i + 1);
+        for (std::size_t at = Start(group, std::uint32_t(key) & kSourceBits);; at = Next(group, at)) {
+            const std::atomic_ref<std::uint32_t> slot = Shared(m_claims[at]);
+            std::uint32_t claim = slot.load(std::memory_order_relaxed);
+            // A failed exchange leaves in claim the row that took the slot meanwhile.
+            if (claim == 0 && slot.compare_exchange_strong(claim, row, std::memory_order_relaxed))
+                break;
+            if (m_keys[claim - 1] != key)
+                continue;
+            while (row < claim && !slot.compare_exchange_weak(claim, row, std::memory_order_relaxed)) {
+            }
+            break;
+        }
+    }
+}
+
+// Only the first row with a destination moves; the source of a later one stays, and
+// so does that of a row into a missing folder. A source is taken for the file a
+// claim names only when their folders and names are equal byte for byte, so that a
+// clash of keys never hides a file that stays in the way.
+void RowMarker::MarkMovedAway(std::size_t begin, std::size_t end)
+{
+    auto groupRun = RunAt(m_groupRuns, begin);
+    auto sourceRun = RunAt(m_sourceRuns, begin);
+    for (std::size_t i = begin; i < end; ++i) {
+        Follow(m_groupRuns, groupRun, i);
+        Follow(m_sourceRuns, sourceRun, i);
+        const std::uint64_t key = m_keys[i];
+        if (key < kFirstKey)
+            continue;
+        const Group& group = m_groups[groupRun->key];
+        if (!group.folder->exists || (Shared(m_claims[Slot(group, key)]).load(std::memory_order_relaxed) & ~kMovedAway) != i + 1)
+            continue;
+        const auto found = m_groupByFolder.find(sourceRun->key);
         if (found == m_groupByFolder.end() || m_groups[found->second].slotCount == 0)
             continue;
         const Group& sourceGroup = m_groups[found->second];
-        const std::size_t end = r + 1 < m_sourceRuns.size() ? m_sourceRuns[r + 1].begin : m_keys.size();
-        for (std::size_t i = m_sourceRuns[r].begin; i < end; ++i) {
-            if (!(m_sources[i] & kFirst))
-                continue;
-            while (std::next(groupRun) != m_groupRuns.end() && std::next(groupRun)->begin <= i)
-                ++groupRun;
-            if (!m_groups[groupRun->key].folder->exists)
-                continue;
-            const std::size_t freed = SourceSlot(sourceGroup, m_sources[i] & ~kFirst);
-            if (m_claims[freed] != 0)
-                m_claims[freed] |= kMovedAway;
+        const std::uint32_t source = m_sources[i];
+        const ListRow& moving = m_rows[i];
+        for (std::size_t at = Start(sourceGroup, source);; at = Next(sourceGroup, at)) {
+            const std::atomic_ref<std::uint32_t> slot = Shared(m_claims[at]);
+            const std::uint32_t claim = slot.load(std::memory_order_relaxed);
+            if (claim == 0)
+                break;
+            const std::size_t claimant = (claim & ~kMovedAway) - 1;
+            if ((std::uint32_t(m_keys[claimant]) & kSourceBits) == source &&
+                m_rows[claimant][kConvertedName] == moving[kCurrentName] &&
+                m_rows[claimant][kOutputPath] == moving[kCurrentPath]) {
+                slot.fetch_or(kMovedAway, std::memory_order_relaxed);
+                break;
+            }
         }
     }
 }
 
 // Where a key's probe begins in a group: from 31 bits of the key, the bits a source
 // keeps, so that a source finds the destination of the same name.
-std::size_t RowMarker::Slot(const Group& group, std::uint64_t key) const
+std::size_t RowMarker::Start(const Group& group, std::uint32_t low) const
 {
-    const std::size_t end = group.begin + group.slotCount;
-    const std::uint32_t low = std::uint32_t(key) & ~kFirst;
-    for (std::size_t at = group.begin + std::size_t((std::uint64_t(low) * group.slotCount) >> 31);;
-         at = at + 1 == end ? group.begin : at + 1) {
-        const std::uint32_t claim = m_claims[at];
-        if (claim == 0 || m_keys[(claim & ~kMovedAway) - 1] == key)
-            return at;
-    }
+    return group.begin + std::size_t((std::uint64_t(low) * group.slotCount) >> 31);
 }
 
-// The same for a source, which keeps only 31 bits of its key: a clash of two names
-// in them can at worst give a wrong mark.
-std::size_t RowMarker::SourceSlot(const Group& group, std::uint32_t source) const
+std::size_t RowMarker::Next(const Group& group, std::size_t at) const
 {
-    const std::size_t end = group.begin + group.slotCount;
-    for (std::size_t at = group.begin + std::size_t((std::uint64_t(source) * group.slotCount) >> 31);;
-         at = at + 1 == end ? group.begin : at + 1) {
-        const std::uint32_t claim = m_claims[at];
-        if (claim == 0 || (std::uint32_t(m_keys[(claim & ~kMovedAway) - 1]) & ~kFirst) == source)
+    return at + 1 == group.begin + group.slotCount ? group.begin : at + 1;
+}
+
+std::size_t RowMarker::Slot(const Group& group, std::uint64_t key) const
+{
+    for (std::size_t at = Start(group, std::uint32_t(key) & kSourceBits);; at = Next(group, at)) {
+        const std::uint32_t claim = Shared(m_claims[at]).load(std::memory_order_relaxed);
+        if (claim == 0 || m_keys[(claim & ~kMovedAway) - 1] == key)
             return at;
     }
 }
@@ -392,13 +493,14 @@ RowMark RowMarker::MarkIn(const Group& group, std::size_t row) const
 void MarkRows(std::span<const ListRow> rows, const RenamePlaces& places, FolderSnapshot& snapshot,
               std::vector<RowMark>& marks)
 {
-    RowMarker marker;
-    marker.Begin(places, rows.size());
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        const ListRow& row = rows[i];
-        marker.Add(row[kCurrentPath], row[kCurrentName], row[kOutputPath], row[kConvertedName],
-                   i >= marks.size() || marks[i] != RowMark::NotConverted);
+    std::vector<std::size_t> unconverted;
+    for (std::size_t i = 0; i < std::min(rows.size(), marks.size()); ++i) {
+        if (marks[i] == RowMark::NotConverted)
+            unconverted.push_back(i);
     }
+    RowMarker marker;
+    marker.Begin(places);
+    marker.AddRows(rows, unconverted);
     marker.Finish(snapshot);
     marks.resize(rows.size());
     marker.MarkAll(marks.data());

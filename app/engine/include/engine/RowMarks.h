@@ -92,20 +92,19 @@ private:
     Folder m_output;
 };
 
-// The marks of one list. The converted-list pass hands each row over in list order
-// while its texts are at hand (Add); Finish then reads the destination folders the
-// snapshot does not know yet and notes per destination folder the first row for every
-// destination and which names are the sources of rows that move away, kept per folder
-// so that rows of one folder meet in a small part of memory. MarkRange then decides
-// each row on its own. A marker
-// keeps its room from one list to the next; Release gives it back.
+// The marks of one list. AddRows takes the converted list's rows at once and notes,
+// on several threads, each row's destination and source; Finish then reads the
+// destination folders the snapshot does not know yet and settles per destination
+// folder the first row for every destination and which names are the sources of rows
+// that move away, kept per folder so that rows of one folder meet in a small part of
+// memory. MarkRange then decides each row on its own. A marker keeps its room from
+// one list to the next; Release gives it back.
 class RowMarker {
 public:
-    void Begin(const RenamePlaces& places, std::size_t rows);
-    // One row: its four texts as the converted list now shows them, and whether the
-    // pass could convert it.
-    void Add(std::string_view currentPath, std::string_view currentName, std::string_view outputPath,
-             std::string_view convertedName, bool converted);
+    void Begin(const RenamePlaces& places);
+    // Every row as the converted list now shows it, and the rows (ascending) the pass
+    // could not convert. The marker reads the rows until Finish returns.
+    void AddRows(std::span<const ListRow> rows, std::span<const std::size_t> unconverted);
     void Finish(FolderSnapshot& snapshot);
     // The marks of rows begin to end, into out. Each row is decided on its own from
     // what Finish noted, so ranges can be marked at the same time.
@@ -131,27 +130,30 @@ private:
         std::size_t begin;
         std::uint64_t key; // the group's index, or the current path's folder key
     };
+    struct ChunkRuns;
     static constexpr std::uint32_t kMovedAway = 0x80000000u;
-    static constexpr std::uint32_t kFirst = 0x80000000u;
+    static constexpr std::uint32_t kSourceBits = 0x7fffffffu; // what a source keeps of its key
 
+    std::size_t Start(const Group& group, std::uint32_t low) const;
+    std::size_t Next(const Group& group, std::size_t at) const;
     std::size_t Slot(const Group& group, std::uint64_t key) const;
-    std::size_t SourceSlot(const Group& group, std::uint32_t source) const;
     RowMark MarkIn(const Group& group, std::size_t row) const;
-    void MarkMovedAway();
+    void NoteChunk(std::size_t begin, std::size_t end, std::span<const std::size_t> unconverted,
+                   ChunkRuns& runs);
+    void Claim(std::size_t begin, std::size_t end);
+    void MarkMovedAway(std::size_t begin, std::size_t end);
 
     RenamePlaces m_places;
     // Per row: the destination's key, or below 8 the mark the row decided on its own.
     std::vector<std::uint64_t> m_keys;
-    // Per row: 31 bits of the source's key, and kFirst for the first row that takes
-    // its destination.
+    // Per row: 31 bits of the source's key.
     std::vector<std::uint32_t> m_sources;
     std::vector<Group> m_groups;
     std::unordered_map<std::uint64_t, std::uint32_t> m_groupByFolder;
     std::vector<Run> m_groupRuns;
     std::vector<Run> m_sourceRuns;
     std::vector<std::uint32_t> m_claims; // 1 + the first row, with kMovedAway; 0: empty
-    std::string_view m_lastOutputPath;
-    std::string_view m_lastCurrentPath;
+    std::span<const ListRow> m_rows;
 };
 
 // Marks every row of a list at once. marks holds NotConverted for the rows the
