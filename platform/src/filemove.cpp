@@ -294,12 +294,24 @@ void setMoveFaultHook(MoveFaultHook hook)
 
 namespace detail {
 
-std::variant<NativeMove, MoveResult> resolveMove(const CString& from, const CString& to)
+namespace {
+
+// Resolution of every path anew, for a single move.
+struct ResolveEach {
+    std::optional<ResolvedPath> resolve(std::string_view path) { return resolvePath(path); }
+    std::optional<NewEntryPath> newEntry(std::string_view to, NameForm sourceForm, std::string_view nativeSource)
+    {
+        return newEntryPath(to, sourceForm, nativeSource);
+    }
+};
+
+template <typename Paths>
+std::variant<NativeMove, MoveResult> resolveMoveThrough(Paths& paths, const CString& from, const CString& to)
 {
     // The source is the entry its name reads as; the new name keeps the form the
     // source's name has on disk (a raw name becomes UTF-8).
-    const auto source = resolvePath(from);
-    const auto target = source ? newEntryPath(to, source->lastForm, source->native) : std::nullopt;
+    const auto source = paths.resolve(from);
+    const auto target = source ? paths.newEntry(to, source->lastForm, source->native) : std::nullopt;
     auto nativeFrom = source ? std::optional<std::string>(source->native) : std::nullopt;
     auto nativeTo = target ? std::optional<std::string>(target->native) : std::nullopt;
     // A NUL byte would end the path early at the system call, naming another file.
@@ -311,6 +323,19 @@ std::variant<NativeMove, MoveResult> resolveMove(const CString& from, const CStr
     if (target->taken)
         return MoveResult::DestinationExists;
     return NativeMove{std::move(*nativeFrom), std::move(*nativeTo)};
+}
+
+} // namespace
+
+std::variant<NativeMove, MoveResult> resolveMove(const CString& from, const CString& to)
+{
+    ResolveEach paths;
+    return resolveMoveThrough(paths, from, to);
+}
+
+std::variant<NativeMove, MoveResult> resolveMove(const CString& from, const CString& to, PathResolver& paths)
+{
+    return resolveMoveThrough(paths, from, to);
 }
 
 int renameOnOneFileSystem(const NativeMove& move)

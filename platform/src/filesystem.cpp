@@ -45,6 +45,21 @@ struct Spellings {
         native[count] = std::move(text);
         form[count++] = as;
     }
+
+    void drop(NameForm as)
+    {
+        std::size_t kept = 0;
+        for (std::size_t i = 0; i < count; ++i) {
+            if (form[i] == as)
+                continue;
+            if (kept != i) {
+                native[kept] = std::move(native[i]);
+                form[kept] = form[i];
+            }
+            ++kept;
+        }
+        count = kept;
+    }
 };
 
 Spellings spellingsOf(std::string_view component)
@@ -109,6 +124,69 @@ std::optional<std::string> windowsForm(std::string_view internal)
     return codec::toUtf8(slashed);
 }
 
+// Where the last component of an internal path starts (after its last separator).
+std::size_t lastComponentStart(std::string_view internal)
+{
+    std::size_t last = 0;
+    for (std::size_t i = 0; i < internal.size(); i += cp932::charLength(internal, i)) {
+        if (isSeparator(internal[i]))
+            last = i + 1;
+    }
+    return last;
+}
+
+// The first of the spellings that exists in folder (a native folder with its
+// trailing "/"), or the first of all when none does.
+ResolvedPath firstExisting(const std::string& folder, const Spellings& spellings)
+{
+    std::size_t chosen = 0;
+    if (spellings.count > 1) {
+        while (chosen < spellings.count && !exists(folder + spellings.native[chosen]))
+            ++chosen;
+        if (chosen == spellings.count)
+            chosen = 0;
+    }
+    return {folder + spellings.native[chosen], spellings.form[chosen]};
+}
+
+NewEntryPath newEntryIn(const std::string& folder, const Spellings& spellings, NameForm sourceForm,
+                        std::string_view nativeSource)
+{
+    const NameForm written = sourceForm == NameForm::Raw ? NameForm::Windows : sourceForm;
+    NewEntryPath path;
+    for (std::size_t i = 0; i < spellings.count; ++i) {
+        if (spellings.form[i] == written)
+            path.native = folder + spellings.native[i];
+    }
+    // A form the text does not have of its own (no character it spells otherwise)
+    // writes it as the first form does.
+    if (path.native.empty())
+        path.native = folder + spellings.native[0];
+    for (std::size_t i = 0; i < spellings.count && !path.taken; ++i) {
+        const std::string other = folder + spellings.native[i];
+        path.taken = other != path.native && other != nativeSource && exists(other);
+    }
+    return path;
+}
+
+// Whether a folder holds a name that is not UTF-8, as a raw name is not. A folder
+// that cannot be read may hold anything.
+bool holdsNameNotUtf8(const std::string& folder)
+{
+    DIR* dir = opendir(folder.empty() ? "." : folder.c_str());
+    if (!dir)
+        return true;
+    bool found = false;
+    while (const dirent* entry = readdir(dir)) {
+        if (!codec::isUtf8(entry->d_name)) {
+            found = true;
+            break;
+        }
+    }
+    closedir(dir);
+    return found;
+}
+
 } // namespace
 
 std::optional<ResolvedPath> resolvePath(std::string_view internal)
@@ -162,11 +240,7 @@ bool hasRawName(std::string_view internal)
 std::optional<NewEntryPath> newEntryPath(std::string_view internalTo, NameForm sourceForm,
                                          std::string_view nativeSource)
 {
-    std::size_t last = 0;
-    for (std::size_t i = 0; i < internalTo.size(); i += cp932::charLength(internalTo, i)) {
-        if (isSeparator(internalTo[i]))
-            last = i + 1;
-    }
+    const std::size_t last = lastComponentStart(internalTo);
     std::string folder;
     if (last > 0) {
         const auto resolved = nativePath(internalTo.substr(0, last - 1));
@@ -177,22 +251,63 @@ std::optional<NewEntryPath> newEntryPath(std::string_view internalTo, NameForm s
     const Spellings spellings = spellingsOf(internalTo.substr(last));
     if (spellings.count == 0)
         return std::nullopt;
+    return newEntryIn(folder, spellings, sourceForm, nativeSource);
+}
 
-    const NameForm written = sourceForm == NameForm::Raw ? NameForm::Windows : sourceForm;
-    NewEntryPath path;
-    for (std::size_t i = 0; i < spellings.count; ++i) {
-        if (spellings.form[i] == written)
-            path.native = folder + spellings.native[i];
+PathResolver::Folder* PathResolver::folderOf(std::string_view internal, std::string_view& name)
+{
+    const std::size_t last = lastComponentStart(internal);
+    name = internal.substr(last);
+    const std::string key(internal.substr(0, last));
+    if (const auto known = m_folders.find(key); known != m_folders.end())
+        return &known->second;
+    Folder folder;
+    if (last > 0) {
+        auto resolved = resolvePath(internal.substr(0, last - 1));
+        if (!resolved)
+            return nullptr;
+        folder.native = std::move(resolved->native) + '/';
     }
-    // A form the text does not have of its own (no character it spells otherwise)
-    // writes it as the first form does.
-    if (path.native.empty())
-        path.native = folder + spellings.native[0];
-    for (std::size_t i = 0; i < spellings.count && !path.taken; ++i) {
-        const std::string other = folder + spellings.native[i];
-        path.taken = other != path.native && other != nativeSource && exists(other);
-    }
-    return path;
+    return &m_folders.emplace(key, std::move(folder)).first->second;
+}
+
+bool PathResolver::mayHoldRaw(Folder& folder)
+{
+    // A pass of one move in a folder pays for one look-up, not for reading the folder.
+    if (!folder.holdsRaw && ++folder.namesAsked >= 2)
+        folder.holdsRaw = holdsNameNotUtf8(folder.native);
+    return folder.holdsRaw.value_or(true);
+}
+
+std::optional<ResolvedPath> PathResolver::resolve(std::string_view internal)
+{
+    std::string_view name;
+    Folder* folder = folderOf(internal, name);
+    if (!folder)
+        return std::nullopt;
+    Spellings spellings = spellingsOf(name);
+    if (spellings.count == 0)
+        return std::nullopt;
+    // The pass never writes a raw name (it repairs them into UTF-8), so a folder that
+    // held none when it was read holds none later either.
+    if (spellings.count > 1 && !mayHoldRaw(*folder))
+        spellings.drop(NameForm::Raw);
+    return firstExisting(folder->native, spellings);
+}
+
+std::optional<NewEntryPath> PathResolver::newEntry(std::string_view internalTo, NameForm sourceForm,
+                                                   std::string_view nativeSource)
+{
+    std::string_view name;
+    Folder* folder = folderOf(internalTo, name);
+    if (!folder)
+        return std::nullopt;
+    Spellings spellings = spellingsOf(name);
+    if (spellings.count == 0)
+        return std::nullopt;
+    if (spellings.count > 1 && !mayHoldRaw(*folder))
+        spellings.drop(NameForm::Raw);
+    return newEntryIn(folder->native, spellings, sourceForm, nativeSource);
 }
 
 std::optional<CString> internalPath(std::string_view nativeText)

@@ -81,16 +81,32 @@ MovePass::~MovePass()
 
 void MovePass::move(std::size_t tag, const CString& from, const CString& to)
 {
-    auto resolved = detail::resolveMove(from, to);
-    if (const auto* refused = std::get_if<MoveResult>(&resolved)) {
-        m_observer.moveFinished(tag, *refused);
-        return;
+    // The folders of a pass are looked up once. A cached folder is out of date only
+    // once a move of this pass has renamed or removed it, and then it names nothing
+    // rather than another folder: no move makes a name that its folder holds in
+    // another form, so the form cached stays the only one there until it goes. A
+    // move that finds nothing under its paths is resolved anew and tried once more.
+    auto resolved = detail::resolveMove(from, to, m_paths);
+    int error = ENOENT;
+    for (bool anew = false;; anew = true) {
+        if (const auto* refused = std::get_if<MoveResult>(&resolved)) {
+            m_observer.moveFinished(tag, *refused);
+            return;
+        }
+        const auto& paths = std::get<detail::NativeMove>(resolved);
+        if (m_batch->names.count(paths.from) || m_batch->names.count(paths.to))
+            flush();
+        error = detail::renameOnOneFileSystem(paths);
+        if (anew || (error != ENOENT && error != ENOTDIR))
+            break;
+        m_paths.forget();
+        auto again = detail::resolveMove(from, to);
+        if (const auto* fresh = std::get_if<detail::NativeMove>(&again);
+            fresh && fresh->from == paths.from && fresh->to == paths.to)
+            break;
+        resolved = std::move(again);
     }
     auto& paths = std::get<detail::NativeMove>(resolved);
-    if (m_batch->names.count(paths.from) || m_batch->names.count(paths.to))
-        flush();
-
-    const int error = detail::renameOnOneFileSystem(paths);
     if (error != EXDEV) {
         m_observer.moveFinished(tag, detail::classify(error, paths.from));
         return;

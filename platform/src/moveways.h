@@ -6,6 +6,7 @@
 // decided on in one place (classify).
 
 #include "platform/filemove.h"
+#include "platform/filesystem.h"
 #include "platform/movefaults.h"
 #include "platform/types.h"
 
@@ -29,6 +30,8 @@ struct NativeMove {
 // than the caller meant (a name that is empty, "." or "..", a text that does not
 // convert exactly, a NUL byte).
 std::variant<NativeMove, MoveResult> resolveMove(const CString& from, const CString& to);
+// The same through a pass's resolver, which looks each folder up once.
+std::variant<NativeMove, MoveResult> resolveMove(const CString& from, const CString& to, PathResolver& paths);
 
 // Renames within one file system as renameWithin does, and also a rename that changes
 // only the letter case on a file system that ignores case. EXDEV says that the two

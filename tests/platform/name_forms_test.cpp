@@ -6,6 +6,7 @@
 #include "platform/codec.h"
 #include "platform/filemove.h"
 #include "platform/filesystem.h"
+#include "platform/movepass.h"
 
 #include "TestDir.h"
 
@@ -217,6 +218,50 @@ TEST(NameForms, MovesIntoARawFolder)
               platform::MoveResult::Moved);
     EXPECT_EQ(dir.read(rawFolder + "/写真.jpg"), "a");
     EXPECT_FALSE(dir.exists("出力"));
+}
+
+struct Outcomes : platform::MovePass::Observer {
+    std::vector<platform::MoveResult> results;
+    void moveFinished(std::size_t, platform::MoveResult result) override { results.push_back(result); }
+};
+
+// One pass looks each folder up once. A name the folder holds raw is still refused
+// after the folder has been read for raw names, and a folder the pass has renamed
+// (a raw name repaired into UTF-8) is found under its new form by the moves after.
+TEST(NameForms, OnePassKeepsTheChecksOfEveryMove)
+{
+    using platform::MoveResult;
+    TestDir dir;
+    const std::string rawFolder(Sjis("写真"));
+    dir.file("a/写1.jpg", "1");
+    dir.file("a/写2.jpg", "2");
+    dir.file("a/" + std::string(Sjis("テ.jpg")), "raw");
+    dir.file(rawFolder + "/x.jpg", "x");
+    dir.file(rawFolder + "/y.jpg", "y");
+    const std::vector<std::pair<CString, CString>> moves = {
+        {"a\\" + Sjis("写1.jpg"), "a\\" + Sjis("写3.jpg")},
+        {"a\\" + Sjis("写2.jpg"), "a\\" + Sjis("テ.jpg")},
+        {"a\\" + Sjis("写3.jpg"), "a\\" + Sjis("テ.jpg")},
+        {Sjis("写真") + "\\x.jpg", Sjis("写真") + "\\x2.jpg"},
+        {Sjis("写真"), Sjis("写真")},
+        {Sjis("写真") + "\\y.jpg", Sjis("写真") + "\\y2.jpg"},
+    };
+    Outcomes outcomes;
+    {
+        platform::MovePass pass(outcomes);
+        for (std::size_t i = 0; i < moves.size(); ++i)
+            pass.move(i, Internal(dir, moves[i].first), Internal(dir, moves[i].second));
+    }
+    EXPECT_EQ(outcomes.results, (std::vector<MoveResult>{MoveResult::Moved, MoveResult::DestinationExists,
+                                                         MoveResult::DestinationExists, MoveResult::Moved,
+                                                         MoveResult::Moved, MoveResult::Moved}));
+    EXPECT_EQ(dir.read("a/写2.jpg"), "2");
+    EXPECT_EQ(dir.read("a/写3.jpg"), "1");
+    EXPECT_EQ(dir.read("a/" + std::string(Sjis("テ.jpg"))), "raw");
+    EXPECT_FALSE(dir.exists("a/テ.jpg"));
+    EXPECT_FALSE(dir.exists(rawFolder));
+    EXPECT_EQ(dir.read("写真/x2.jpg"), "x");
+    EXPECT_EQ(dir.read("写真/y2.jpg"), "y");
 }
 
 } // namespace

@@ -18,6 +18,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace platform {
@@ -57,6 +58,30 @@ struct NewEntryPath {
 };
 std::optional<NewEntryPath> newEntryPath(std::string_view internalTo, NameForm sourceForm,
                                          std::string_view nativeSource);
+
+// Resolves paths as resolvePath and newEntryPath do, for a pass that names many
+// files in few folders: each folder is resolved once, and a folder found to hold no
+// raw name costs no look-up for the raw form of a name in it. Its answers hold while
+// the folders it has seen change only by the moves of the pass that owns it; a move
+// that fails with ENOENT or ENOTDIR is to forget() them and resolve again.
+class PathResolver {
+public:
+    std::optional<ResolvedPath> resolve(std::string_view internalPath);
+    std::optional<NewEntryPath> newEntry(std::string_view internalTo, NameForm sourceForm,
+                                         std::string_view nativeSource);
+    void forget() { m_folders.clear(); }
+
+private:
+    struct Folder {
+        std::string native; // resolved, with its trailing "/" (empty for no folder)
+        unsigned namesAsked = 0;
+        std::optional<bool> holdsRaw;
+    };
+    Folder* folderOf(std::string_view internalPath, std::string_view& name);
+    bool mayHoldRaw(Folder& folder);
+
+    std::unordered_map<std::string, Folder> m_folders;
+};
 
 // The internal (CP932) form of a native path; "/" stays as it is, since the
 // boundary accepts both separators. Empty when the text cannot be held.

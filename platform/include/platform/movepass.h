@@ -7,6 +7,7 @@
 // observer exactly once, at the latest when flush() returns.
 
 #include "platform/filemove.h"
+#include "platform/filesystem.h"
 #include "platform/types.h"
 
 #include <cstddef>
@@ -64,6 +65,7 @@ private:
     Limits m_limits;
     std::unique_ptr<Batch> m_batch;
     std::uint64_t m_bytesCopied = 0;
+    PathResolver m_paths;
 };
 
 } // namespace platform
