@@ -254,21 +254,30 @@ std::optional<NewEntryPath> newEntryPath(std::string_view internalTo, NameForm s
     return newEntryIn(folder, spellings, sourceForm, nativeSource);
 }
 
-PathResolver::Folder* PathResolver::folderOf(std::string_view internal, std::string_view& name)
+template <typename Result, typename Answer>
+std::optional<Result> PathResolver::inFolder(std::string_view internal, Answer answer)
 {
     const std::size_t last = lastComponentStart(internal);
-    name = internal.substr(last);
     const std::string key(internal.substr(0, last));
-    if (const auto known = m_folders.find(key); known != m_folders.end())
-        return &known->second;
-    Folder folder;
-    if (last > 0) {
-        auto resolved = resolvePath(internal.substr(0, last - 1));
-        if (!resolved)
-            return nullptr;
-        folder.native = std::move(resolved->native) + '/';
+    auto known = m_folders.find(key);
+    if (known == m_folders.end()) {
+        Folder folder;
+        if (last > 0) {
+            auto resolved = resolvePath(internal.substr(0, last - 1));
+            if (!resolved)
+                return std::nullopt;
+            folder.native = std::move(resolved->native) + '/';
+        }
+        known = m_folders.emplace(key, std::move(folder)).first;
     }
-    return &m_folders.emplace(key, std::move(folder)).first->second;
+    Spellings spellings = spellingsOf(internal.substr(last));
+    if (spellings.count == 0)
+        return std::nullopt;
+    // The pass never writes a raw name (it repairs them into UTF-8), so a folder that
+    // held none when it was read holds none later either.
+    if (spellings.count > 1 && !mayHoldRaw(known->second))
+        spellings.drop(NameForm::Raw);
+    return answer(known->second.native, spellings);
 }
 
 bool PathResolver::mayHoldRaw(Folder& folder)
@@ -281,33 +290,15 @@ bool PathResolver::mayHoldRaw(Folder& folder)
 
 std::optional<ResolvedPath> PathResolver::resolve(std::string_view internal)
 {
-    std::string_view name;
-    Folder* folder = folderOf(internal, name);
-    if (!folder)
-        return std::nullopt;
-    Spellings spellings = spellingsOf(name);
-    if (spellings.count == 0)
-        return std::nullopt;
-    // The pass never writes a raw name (it repairs them into UTF-8), so a folder that
-    // held none when it was read holds none later either.
-    if (spellings.count > 1 && !mayHoldRaw(*folder))
-        spellings.drop(NameForm::Raw);
-    return firstExisting(folder->native, spellings);
+    return inFolder<ResolvedPath>(internal, firstExisting);
 }
 
 std::optional<NewEntryPath> PathResolver::newEntry(std::string_view internalTo, NameForm sourceForm,
                                                    std::string_view nativeSource)
 {
-    std::string_view name;
-    Folder* folder = folderOf(internalTo, name);
-    if (!folder)
-        return std::nullopt;
-    Spellings spellings = spellingsOf(name);
-    if (spellings.count == 0)
-        return std::nullopt;
-    if (spellings.count > 1 && !mayHoldRaw(*folder))
-        spellings.drop(NameForm::Raw);
-    return newEntryIn(folder->native, spellings, sourceForm, nativeSource);
+    return inFolder<NewEntryPath>(internalTo, [&](const std::string& folder, const Spellings& spellings) {
+        return newEntryIn(folder, spellings, sourceForm, nativeSource);
+    });
 }
 
 std::optional<CString> internalPath(std::string_view nativeText)

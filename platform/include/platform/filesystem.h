@@ -77,7 +77,10 @@ private:
         unsigned namesAsked = 0;
         std::optional<bool> holdsRaw;
     };
-    Folder* folderOf(std::string_view internalPath, std::string_view& name);
+    // Calls answer(folder, spellings) with the resolved folder of a path and the
+    // spellings its last component may have there; empty for a path that is no CP932.
+    template <typename Result, typename Answer>
+    std::optional<Result> inFolder(std::string_view internalPath, Answer answer);
     bool mayHoldRaw(Folder& folder);
 
     std::unordered_map<std::string, Folder> m_folders;
