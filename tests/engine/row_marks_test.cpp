@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 namespace {
@@ -54,6 +55,35 @@ TEST(RowMarks, EachRowAsThePassWouldMeetIt)
         rows.push_back(c.row);
         expected.push_back(c.mark);
     }
+    FolderSnapshot snapshot;
+
+    EXPECT_EQ(Marks(rows, {dir.path(), ""}, snapshot), expected);
+}
+
+// A list long enough to be marked in several parts at once: the rows that share a
+// destination and the files that move away lie in different parts, and the earliest
+// row in list order still takes each destination.
+TEST(RowMarks, RowsFarApartMeetAsInListOrder)
+{
+    constexpr int kRun = 10'000;
+    TestDir dir;
+    std::vector<ListRow> rows;
+    std::vector<RowMark> expected;
+    const auto add = [&](std::string name, std::string converted, RowMark mark) {
+        dir.file(name);
+        rows.push_back({"", name, "", converted});
+        expected.push_back(mark);
+    };
+    // Row k goes to the file of row 2 * kRun + k, which moves away only where that row
+    // is the first to take its destination (k odd); else row kRun + k took it first.
+    for (int k = 0; k < kRun; ++k)
+        add("f" + std::to_string(k), "f" + std::to_string(2 * kRun + k),
+            k % 2 ? RowMark::Renames : RowMark::DestinationExists);
+    for (int k = 0; k < kRun; ++k)
+        add("f" + std::to_string(kRun + k), (k % 2 ? "h" : "g") + std::to_string(k), RowMark::Renames);
+    for (int k = 0; k < kRun; ++k)
+        add("f" + std::to_string(2 * kRun + k), "g" + std::to_string(k),
+            k % 2 ? RowMark::Renames : RowMark::SameDestination);
     FolderSnapshot snapshot;
 
     EXPECT_EQ(Marks(rows, {dir.path(), ""}, snapshot), expected);

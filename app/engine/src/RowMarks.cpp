@@ -2,6 +2,7 @@
 
 #include "platform/filemove.h"
 #include "platform/filesystem.h"
+#include "platform/handoff.h"
 
 #include <tbb/parallel_for.h>
 
@@ -28,9 +29,9 @@ constexpr std::size_t kChunkRows = 8192;
 template <class Fn>
 void ForChunks(std::size_t rows, const Fn& fn)
 {
-    tbb::parallel_for(std::size_t(0), (rows + kChunkRows - 1) / kChunkRows, [&](std::size_t chunk) {
-        fn(chunk * kChunkRows, std::min(rows, (chunk + 1) * kChunkRows));
-    });
+    const auto chunk = [&](std::size_t chunk) { fn(chunk * kChunkRows, std::min(rows, (chunk + 1) * kChunkRows)); };
+    tbb::parallel_for(std::size_t(0), (rows + kChunkRows - 1) / kChunkRows, handoff::Handed(chunk, &fn));
+    handoff::Acquire(&fn);
 }
 
 // The claims are settled on several threads at once; every access to them while
@@ -241,7 +242,6 @@ void RowMarker::Begin(const RenamePlaces& places)
 {
     m_places = places;
     m_keys.clear();
-    m_sources.clear();
     m_groups.clear();
     m_groupByFolder.clear();
     m_groupRuns.clear();
@@ -261,7 +261,6 @@ void RowMarker::AddRows(std::span<const ListRow> rows, std::span<const std::size
 {
     m_rows = rows;
     m_keys.resize(rows.size());
-    m_sources.resize(rows.size());
     std::vector<ChunkRuns> runs((rows.size() + kChunkRows - 1) / kChunkRows);
     ForChunks(rows.size(), [&](std::size_t begin, std::size_t end) {
         NoteChunk(begin, end, unconverted, runs[begin / kChunkRows]);
@@ -292,7 +291,6 @@ void RowMarker::NoteChunk(std::size_t begin, std::size_t end, std::span<const st
 {
     const bool oneFolder = !m_places.outputBase.empty();
     std::uint64_t outputKey = kOutputFolderKey;
-    std::uint64_t sourceKey = 0;
     auto notConverted = std::lower_bound(unconverted.begin(), unconverted.end(), begin);
     for (std::size_t i = begin; i < end; ++i) {
         const ListRow& row = m_rows[i];
@@ -304,12 +302,8 @@ void RowMarker::NoteChunk(std::size_t begin, std::size_t end, std::span<const st
             if (opensOutput)
                 runs.outputs.push_back({i, outputKey});
         }
-        const bool opensSource = i == 0 || row[kCurrentPath] != m_rows[i - 1][kCurrentPath];
-        if (opensSource || i == begin) {
-            sourceKey = FolderKey(row[kCurrentPath]);
-            if (opensSource)
-                runs.sources.push_back({i, sourceKey});
-        }
+        if (i == 0 || row[kCurrentPath] != m_rows[i - 1][kCurrentPath])
+            runs.sources.push_back({i, FolderKey(row[kCurrentPath])});
 
         RowMark decided = RowMark::Renames;
         if (notConverted != unconverted.end() && *notConverted == i) {
@@ -320,13 +314,7 @@ void RowMarker::NoteChunk(std::size_t begin, std::size_t end, std::span<const st
         } else if (!platform::isSafeFileName(row[kConvertedName])) {
             decided = RowMark::InvalidName;
         }
-        if (decided != RowMark::Renames) {
-            m_keys[i] = std::uint64_t(decided);
-            m_sources[i] = 0;
-            continue;
-        }
-        m_keys[i] = NameKey(outputKey, row[kConvertedName]);
-        m_sources[i] = std::uint32_t(NameKey(sourceKey, row[kCurrentName])) & kSourceBits;
+        m_keys[i] = decided != RowMark::Renames ? std::uint64_t(decided) : NameKey(outputKey, row[kConvertedName]);
     }
 }
 
@@ -354,7 +342,6 @@ void RowMarker::Finish(FolderSnapshot& snapshot)
     // Sources below the target folder are never names in the output folder.
     if (m_places.outputBase.empty())
         ForChunks(m_keys.size(), [this](std::size_t begin, std::size_t end) { MarkMovedAway(begin, end); });
-    m_sources = {};
     m_rows = {};
 }
 
@@ -375,7 +362,7 @@ void RowMarker::Claim(std::size_t begin, std::size_t end)
             continue;
         const Group& group = m_groups[run->key];
         const std::uint32_t row = std::uint32_t(i + 1);
-        for (std::size_t at = Start(group, std::uint32_t(key) & kSourceBits);; at = Next(group, at)) {
+        for (std::size_t at = Start(group, key);; at = Next(group, at)) {
             const std::atomic_ref<std::uint32_t> slot = Shared(m_claims[at]);
             std::uint32_t claim = slot.load(std::memory_order_relaxed);
             // A failed exchange leaves in claim the row that took the slot meanwhile.
@@ -405,35 +392,30 @@ void RowMarker::MarkMovedAway(std::size_t begin, std::size_t end)
         if (key < kFirstKey)
             continue;
         const Group& group = m_groups[groupRun->key];
-        if (!group.folder->exists || (Shared(m_claims[Slot(group, key)]).load(std::memory_order_relaxed) & ~kMovedAway) != i + 1)
+        if (!group.folder->exists)
+            continue;
+        if ((Shared(m_claims[Slot(group, key)]).load(std::memory_order_relaxed) & ~kMovedAway) != i + 1)
             continue;
         const auto found = m_groupByFolder.find(sourceRun->key);
         if (found == m_groupByFolder.end() || m_groups[found->second].slotCount == 0)
             continue;
-        const Group& sourceGroup = m_groups[found->second];
-        const std::uint32_t source = m_sources[i];
         const ListRow& moving = m_rows[i];
-        for (std::size_t at = Start(sourceGroup, source);; at = Next(sourceGroup, at)) {
-            const std::atomic_ref<std::uint32_t> slot = Shared(m_claims[at]);
-            const std::uint32_t claim = slot.load(std::memory_order_relaxed);
-            if (claim == 0)
-                break;
-            const std::size_t claimant = (claim & ~kMovedAway) - 1;
-            if ((std::uint32_t(m_keys[claimant]) & kSourceBits) == source &&
-                m_rows[claimant][kConvertedName] == moving[kCurrentName] &&
-                m_rows[claimant][kOutputPath] == moving[kCurrentPath]) {
-                slot.fetch_or(kMovedAway, std::memory_order_relaxed);
-                break;
-            }
-        }
+        // The source's key is the key a destination of that name in its folder has.
+        const std::atomic_ref<std::uint32_t> slot =
+            Shared(m_claims[Slot(m_groups[found->second], NameKey(sourceRun->key, moving[kCurrentName]))]);
+        const std::uint32_t claim = slot.load(std::memory_order_relaxed);
+        if (claim == 0)
+            continue;
+        const ListRow& claimant = m_rows[(claim & ~kMovedAway) - 1];
+        if (claimant[kConvertedName] == moving[kCurrentName] && claimant[kOutputPath] == moving[kCurrentPath])
+            slot.fetch_or(kMovedAway, std::memory_order_relaxed);
     }
 }
 
-// Where a key's probe begins in a group: from 31 bits of the key, the bits a source
-// keeps, so that a source finds the destination of the same name.
-std::size_t RowMarker::Start(const Group& group, std::uint32_t low) const
+// Where a key's probe begins in a group: from 31 bits of the key.
+std::size_t RowMarker::Start(const Group& group, std::uint64_t key) const
 {
-    return group.begin + std::size_t((std::uint64_t(low) * group.slotCount) >> 31);
+    return group.begin + std::size_t((std::uint64_t(std::uint32_t(key) & kHomeBits) * group.slotCount) >> 31);
 }
 
 std::size_t RowMarker::Next(const Group& group, std::size_t at) const
@@ -443,7 +425,7 @@ std::size_t RowMarker::Next(const Group& group, std::size_t at) const
 
 std::size_t RowMarker::Slot(const Group& group, std::uint64_t key) const
 {
-    for (std::size_t at = Start(group, std::uint32_t(key) & kSourceBits);; at = Next(group, at)) {
+    for (std::size_t at = Start(group, key);; at = Next(group, at)) {
         const std::uint32_t claim = Shared(m_claims[at]).load(std::memory_order_relaxed);
         if (claim == 0 || m_keys[(claim & ~kMovedAway) - 1] == key)
             return at;

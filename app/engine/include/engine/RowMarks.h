@@ -132,9 +132,9 @@ private:
     };
     struct ChunkRuns;
     static constexpr std::uint32_t kMovedAway = 0x80000000u;
-    static constexpr std::uint32_t kSourceBits = 0x7fffffffu; // what a source keeps of its key
+    static constexpr std::uint32_t kHomeBits = 0x7fffffffu; // the bits of a key its probe begins from
 
-    std::size_t Start(const Group& group, std::uint32_t low) const;
+    std::size_t Start(const Group& group, std::uint64_t key) const;
     std::size_t Next(const Group& group, std::size_t at) const;
     std::size_t Slot(const Group& group, std::uint64_t key) const;
     RowMark MarkIn(const Group& group, std::size_t row) const;
@@ -146,8 +146,6 @@ private:
     RenamePlaces m_places;
     // Per row: the destination's key, or below 8 the mark the row decided on its own.
     std::vector<std::uint64_t> m_keys;
-    // Per row: 31 bits of the source's key.
-    std::vector<std::uint32_t> m_sources;
     std::vector<Group> m_groups;
     std::unordered_map<std::uint64_t, std::uint32_t> m_groupByFolder;
     std::vector<Run> m_groupRuns;
