@@ -84,10 +84,11 @@ std::size_t Home(std::uint64_t key, std::size_t slots)
     return std::size_t((unsigned __int128)key * slots >> 64);
 }
 
-// Room for count keys at most two thirds full.
+// Room for count keys at most three quarters full: the keys are mixed, so probes stay
+// short, and every slot less is memory of every row.
 std::size_t SlotsFor(std::size_t count)
 {
-    return count + count / 2 + 1;
+    return count + count / 3 + 1;
 }
 
 // Every entry of a folder, files and folders alike: a folder of the destination's
