@@ -386,9 +386,19 @@ void RowMarker::MarkMovedAway(std::size_t begin, std::size_t end)
 {
     auto groupRun = RunAt(m_groupRuns, begin);
     auto sourceRun = RunAt(m_sourceRuns, begin);
+    // The group of the sources' folder, found once per run of sources.
+    auto sourceGroupRun = m_sourceRuns.cend();
+    const Group* sourceGroup = nullptr;
     for (std::size_t i = begin; i < end; ++i) {
         Follow(m_groupRuns, groupRun, i);
         Follow(m_sourceRuns, sourceRun, i);
+        if (sourceRun != sourceGroupRun) {
+            sourceGroupRun = sourceRun;
+            const auto found = m_groupByFolder.find(sourceRun->key);
+            sourceGroup = found == m_groupByFolder.end() || m_groups[found->second].slotCount == 0
+                              ? nullptr
+                              : &m_groups[found->second];
+        }
         const std::uint64_t key = m_keys[i];
         if (key < kFirstKey)
             continue;
@@ -397,13 +407,12 @@ void RowMarker::MarkMovedAway(std::size_t begin, std::size_t end)
             continue;
         if ((Shared(m_claims[Slot(group, key)]).load(std::memory_order_relaxed) & ~kMovedAway) != i + 1)
             continue;
-        const auto found = m_groupByFolder.find(sourceRun->key);
-        if (found == m_groupByFolder.end() || m_groups[found->second].slotCount == 0)
+        if (!sourceGroup)
             continue;
         const ListRow& moving = m_rows[i];
         // The source's key is the key a destination of that name in its folder has.
         const std::atomic_ref<std::uint32_t> slot =
-            Shared(m_claims[Slot(m_groups[found->second], NameKey(sourceRun->key, moving[kCurrentName]))]);
+            Shared(m_claims[Slot(*sourceGroup, NameKey(sourceRun->key, moving[kCurrentName]))]);
         const std::uint32_t claim = slot.load(std::memory_order_relaxed);
         if (claim == 0)
             continue;
