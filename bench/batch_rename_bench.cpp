@@ -10,6 +10,8 @@
 #include "FileListModel.h"
 #include "FyloraDlg.h"
 
+#include "platform/codec.h"
+#include "platform/cp932.h"
 #include "platform/filesystem.h"
 
 #include <QAbstractButton>
@@ -46,6 +48,19 @@ struct Tree {
     std::string Native(std::string_view folder, std::string_view name) const
     {
         return *platform::nativePath(root + CString(folder) + "\\" + CString(name));
+    }
+
+    // The same path worked out without asking the disk (every name of the tree is
+    // UTF-8 by the Windows mapping), so that no look-up made beforehand has put the
+    // new names in the kernel's cache for the renames that are timed.
+    std::string Spelled(std::string_view folder, std::string_view name) const
+    {
+        CString path = root + CString(folder) + "\\" + CString(name);
+        for (std::size_t i = 0; i < path.size(); i += cp932::charLength(path, i)) {
+            if (path[i] == '\\')
+                path[i] = '/';
+        }
+        return *codec::toUtf8(path);
     }
 };
 
@@ -107,8 +122,8 @@ double BareLoop(const Tree& tree)
 {
     std::vector<std::string> from, to;
     for (std::size_t i = 0; i < tree.corpus->size(); ++i) {
-        from.push_back(tree.Native(tree.corpus->path(i), tree.corpus->name(i)));
-        to.push_back(tree.Native(tree.corpus->path(i), CString(kPrefix) + CString(tree.corpus->name(i))));
+        from.push_back(tree.Spelled(tree.corpus->path(i), tree.corpus->name(i)));
+        to.push_back(tree.Spelled(tree.corpus->path(i), CString(kPrefix) + CString(tree.corpus->name(i))));
     }
     const auto start = Clock::now();
     for (std::size_t i = 0; i < from.size(); ++i) {
