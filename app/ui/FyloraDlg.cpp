@@ -17,6 +17,7 @@
 #include "engine/ConvertList.h"
 #include "engine/Conversion.h"
 #include "engine/RenamePlan.h"
+#include "platform/memory.h"
 #include "res/Resources.h"
 #include "res/Strings.h"
 #include "venloc/SerchFiles.h"
@@ -465,6 +466,7 @@ void CFyloraDlg::UpdateCurrentFileList()
     m_fileList->SetRoot(settings.targetDir);
     m_snapshot.Clear();
     m_marker.Release();
+    platform::returnFreedMemory();
 
     auto* walker = new CSerchFiles(settings.targetDir.c_str(), settings.extensions.c_str(),
                                    settings.noSubdirs ? kNoSubfolderDepth : kSubfolderDepth);
@@ -506,6 +508,8 @@ void CFyloraDlg::UpdateCurrentFileList()
     if (const unsigned leftOut = walker->gFc_GetNumOfLeftOut(); leftOut > 0)
         AddStatusLine(FormatText(Cp932("扱えない名前のﾌｧｲﾙ%d個は一覧に含めていません。"), int(leftOut)));
     delete walker;
+    // The walker's list was freed on this thread but built on others.
+    platform::returnFreedMemory();
 }
 
 void CFyloraDlg::PrefetchFolders(const CString& targetDir)
