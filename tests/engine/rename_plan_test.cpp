@@ -16,6 +16,14 @@
 #include <ostream>
 #include <vector>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <fcntl.h>
+#include <optional>
+#include <thread>
+#include <unistd.h>
+
 namespace {
 
 using platform::MoveResult;
@@ -309,5 +317,104 @@ TEST(RenamePlan, PlanHoldsTheRowsThatChange)
     ASSERT_EQ(out.size(), 1u);
     EXPECT_EQ(out[0].destination, "O\\b");
 }
+
+} // namespace
+
+namespace {
+
+// A second program creates files under the names the pass is about to take while the
+// pass runs: on one file system (a chain listed so that every move waits for the
+// next, and swaps that go through a temporary name), and into an output folder on
+// another file system (batched copies). Its files are created exclusively. Whatever
+// the race decides, every file must be there once afterwards with its own content:
+// the racer's under their names, each row's at its destination if it moved and at its
+// source if not, and nothing else.
+class PlanUnderRace : public testing::TestWithParam<bool> {};
+
+TEST_P(PlanUnderRace, NoFileIsLostOrReplaced)
+{
+    const bool toOtherDisk = GetParam();
+    if (toOtherDisk && access("/dev/shm", W_OK) != 0)
+        GTEST_SKIP() << "no /dev/shm";
+    TestDir dir;
+    std::optional<TestDir> out;
+    if (toOtherDisk)
+        out.emplace("/dev/shm");
+    const std::string destinationRoot = toOtherDisk ? out->path() : dir.path();
+
+    constexpr int kFiles = 400;
+    const auto name = [](const char* stem, int i) { return stem + std::to_string(i) + ".jpg"; };
+    std::vector<ListRow> rows;
+    std::vector<std::string> sources, destinations;
+    for (int i = 0; i < kFiles; ++i) {
+        dir.file(name("f", i), "content " + std::to_string(i));
+        // The first half a chain f0 -> f1 -> ... -> f199 -> f400, the second half swaps.
+        const int target = i < kFiles / 2 ? (i + 1 == kFiles / 2 ? kFiles : i + 1) : (i % 2 == 0 ? i + 1 : i - 1);
+        const std::string converted = toOtherDisk ? name("g", i) : name("f", target);
+        rows.push_back(Row("", name("f", i).c_str(), converted.c_str()));
+        sources.push_back(dir.path(name("f", i)));
+        destinations.push_back(destinationRoot + "/" + converted);
+    }
+    const std::vector<PlannedMove> plan = BuildRenamePlan(rows, {dir.path(), toOtherDisk ? out->path() : ""});
+
+    // The racer starts with the pass's first step and spreads its attempts over it.
+    std::atomic<bool> started{false}, running{true};
+    const FaultHook onFirstStep([&](MoveStep) {
+        started = true;
+        return 0;
+    });
+    std::vector<std::string> created;
+    std::thread racer([&] {
+        while (!started && running)
+            std::this_thread::yield();
+        for (int round = 0; running && round < 4000; ++round) {
+            std::this_thread::sleep_for(std::chrono::microseconds(10));
+            const std::string path = destinations[std::size_t(round * 37 % kFiles)];
+            const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+            if (fd < 0)
+                continue;
+            const std::string content = "racer " + path;
+            const bool written = write(fd, content.data(), content.size()) == ssize_t(content.size());
+            close(fd);
+            if (written)
+                created.push_back(path);
+        }
+    });
+    Outcomes outcomes(plan);
+    RunRenamePlan(plan, outcomes);
+    running = false;
+    racer.join();
+
+    TreeFiles contents;
+    for (const std::string& root : {dir.path(), destinationRoot}) {
+        for (const auto& [relative, content] : Files(root))
+            contents[root + "/" + relative] = content;
+        if (!toOtherDisk)
+            break;
+    }
+    // Each row's file where its outcome says: at its destination if it moved, under
+    // the temporary name if a swap whose both names the racer took kept it there (and
+    // said so), else at its source; and the racer's files where it made them. No two
+    // of them may claim one name.
+    TreeFiles expected;
+    for (const auto& [row, result] : outcomes.byRow) {
+        std::string at = result == MoveResult::Moved ? destinations[row] : sources[row];
+        if (const auto temporary = outcomes.temporaries.find(row); temporary != outcomes.temporaries.end()) {
+            at = temporary->second;
+            std::replace(at.begin(), at.end(), '\\', '/');
+        }
+        EXPECT_TRUE(expected.emplace(at, "content " + std::to_string(row)).second) << at;
+    }
+    for (const std::string& path : created)
+        EXPECT_TRUE(expected.emplace(path, "racer " + path).second) << path;
+    EXPECT_EQ(outcomes.byRow.size(), std::size_t(kFiles));
+    // Compared name by name, so that a failure says which file went where.
+    for (const auto& [path, content] : expected)
+        EXPECT_EQ(contents.count(path) ? contents.at(path) : "(missing)", content) << path;
+    for (const auto& [path, content] : contents)
+        EXPECT_TRUE(expected.count(path)) << "unexpected " << path << ": " << content;
+}
+
+INSTANTIATE_TEST_SUITE_P(OneDiskAndAnother, PlanUnderRace, testing::Bool());
 
 } // namespace
