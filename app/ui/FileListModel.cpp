@@ -6,63 +6,19 @@
 #include <QColor>
 
 #include <algorithm>
-#include <cstdint>
+#include <utility>
 
 namespace {
 
-// std::string compares its bytes as unsigned char, so a double-byte character sorts
-// after every ASCII character, as its CP932 bytes do.
-bool PathBefore(const FileListModel::Row& a, const FileListModel::Row& b)
+// A text that fits the cell's room reuses it. One that does not gets room made to
+// measure: the string's own growth would round up to twice the old room, which for
+// the short texts of a list costs up to half as much memory again per cell.
+void AssignText(CString& cell, std::string_view text)
 {
-    return a[FileListModel::CurrentPath] < b[FileListModel::CurrentPath];
-}
-
-// A stable sort by current path that needs no second copy of the rows. The rows of
-// a folder walk come in runs of one folder, so the runs are sorted instead of the
-// rows, and every row then moves once to its place along the cycles of that
-// permutation. A list of a million rows so costs four bytes a row on top of itself,
-// where a sort of the rows themselves would hold a buffer of rows as large again.
-void StableSortByPath(std::vector<FileListModel::Row>& rows)
-{
-    struct Run {
-        std::size_t begin;
-        std::size_t end;
-    };
-    std::vector<Run> runs;
-    for (std::size_t begin = 0; begin < rows.size();) {
-        std::size_t end = begin + 1;
-        while (end < rows.size() && rows[end][FileListModel::CurrentPath] == rows[begin][FileListModel::CurrentPath])
-            ++end;
-        runs.push_back({begin, end});
-        begin = end;
-    }
-    const auto runBefore = [&rows](const Run& a, const Run& b) { return PathBefore(rows[a.begin], rows[b.begin]); };
-    if (std::is_sorted(runs.begin(), runs.end(), runBefore))
-        return;
-    std::stable_sort(runs.begin(), runs.end(), runBefore);
-
-    // source[i] is the index the row that belongs at i has now; a place whose row has
-    // arrived points at itself.
-    std::vector<std::uint32_t> source;
-    source.reserve(rows.size());
-    for (const Run& run : runs) {
-        for (std::size_t row = run.begin; row < run.end; ++row)
-            source.push_back(std::uint32_t(row));
-    }
-    for (std::size_t start = 0; start < rows.size(); ++start) {
-        if (source[start] == start)
-            continue;
-        FileListModel::Row held = std::move(rows[start]);
-        std::size_t at = start;
-        while (source[at] != start) {
-            const std::size_t from = source[at];
-            rows[at] = std::move(rows[from]);
-            source[at] = std::uint32_t(at);
-            at = from;
-        }
-        rows[at] = std::move(held);
-        source[at] = std::uint32_t(at);
-    }
+    if (text.size() <= cell.capacity())
+        cell.assign(text);
+    else
+        cell = CString(text);
 }
 
 } // namespace
@@ -121,21 +77,18 @@ Qt::ItemFlags FileListModel::flags(const QModelIndex& index) const
     return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable : Qt::NoItemFlags;
 }
 
-void FileListModel::Clear()
+std::vector<FileListModel::Row> FileListModel::TakeRows()
 {
     m_marks.clear();
     beginResetModel();
-    // The room goes too, not only the rows: a refill clears the list before the walk
-    // builds the new one, and the old capacity kept through it would raise the peak
-    // by the size of the whole list.
-    std::vector<Row>().swap(m_rows);
+    std::vector<Row> rows = std::exchange(m_rows, {});
     endResetModel();
+    return rows;
 }
 
 int FileListModel::InsertRow(int index, Row row)
 {
-    const auto at = m_sorted ? std::upper_bound(m_rows.begin(), m_rows.end(), row, PathBefore)
-                             : m_rows.begin() + std::clamp<std::ptrdiff_t>(index, 0, std::ptrdiff_t(m_rows.size()));
+    const auto at = m_rows.begin() + std::clamp<std::ptrdiff_t>(index, 0, std::ptrdiff_t(m_rows.size()));
     const int position = int(at - m_rows.begin());
     m_marks.clear();
     beginInsertRows(QModelIndex(), position, position);
@@ -147,8 +100,6 @@ int FileListModel::InsertRow(int index, Row row)
 void FileListModel::SetRows(std::vector<Row> rows)
 {
     m_marks.clear();
-    if (m_sorted)
-        StableSortByPath(rows);
     beginResetModel();
     m_rows = std::move(rows);
     endResetModel();
@@ -218,8 +169,8 @@ void FileListModel::SetOutputColumns(int row, std::string_view path, std::string
     if (row < 0 || row >= rowCount())
         return;
     Row& cells = m_rows[std::size_t(row)];
-    cells[OutputPath].assign(path);
-    cells[ConvertedName].assign(name);
+    AssignText(cells[OutputPath], path);
+    AssignText(cells[ConvertedName], name);
 }
 
 void FileListModel::OutputColumnsChanged(int rows)

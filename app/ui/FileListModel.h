@@ -33,19 +33,13 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
 
-    // Sorted insertion: while it is on, a new row takes its place ascending by its
-    // current path (compared as CP932 bytes) behind the rows with an equal one, so the
-    // rows of one folder stay adjacent and keep the order they came in.
-    void SetSorted(bool on) { m_sorted = on; }
-
-    void Clear();
+    // Empties the list and hands its rows over, so that a refill can reuse their room.
+    std::vector<Row> TakeRows();
     // The target folder the rows lie below, for the marks of raw names.
     void SetRoot(CString targetDir) { m_rawNames.SetRoot(std::move(targetDir)); }
-    // Inserts row at index, or at its sorted place while sorted insertion is on, and
-    // answers where the row went.
+    // Inserts row at index (clamped to the list) and answers where the row went.
     int InsertRow(int index, Row row);
-    // Replaces every row at once; with sorted insertion on the rows end in the very
-    // order that inserting them one by one would give.
+    // Replaces every row at once, in the order given.
     void SetRows(std::vector<Row> rows);
     void RemoveRow(int row);
     // Removes the rows of runs (from MergeRuns, inside the list) in one pass over the
@@ -86,6 +80,5 @@ private:
 
     std::vector<Row> m_rows;
     std::vector<RowMark> m_marks;
-    bool m_sorted = false;
     RawNameMarks m_rawNames;
 };

@@ -17,6 +17,7 @@
 #include "engine/ConvertList.h"
 #include "engine/Conversion.h"
 #include "engine/RenamePlan.h"
+#include "engine/RowsFromWalk.h"
 #include "platform/memory.h"
 #include "res/Resources.h"
 #include "res/Strings.h"
@@ -27,6 +28,8 @@
 #include <QKeyEvent>
 #include <QMenuBar>
 #include <QRegularExpressionValidator>
+
+#include <thread>
 
 namespace {
 
@@ -245,11 +248,6 @@ void CFyloraDlg::AddStatusLine(const CString& text)
     m_logScroll.start();
 }
 
-void CFyloraDlg::SetListSorted(bool on)
-{
-    m_fileList->SetSorted(on);
-}
-
 ConvertSettings CFyloraDlg::ReadSettings() const
 {
     ConvertSettings settings;
@@ -439,15 +437,10 @@ void CFyloraDlg::OnResetOrder()
 
 void CFyloraDlg::OnRefreshList(int flag)
 {
-    // Sorted insertion puts each row by its folder, so the rows of one folder end up
-    // adjacent, which the per-folder numbering relies on. It is switched off again so
-    // that rows the user moves stay where they are put.
-    SetListSorted(true);
     {
         BusyCursor busy;
         UpdateCurrentFileList();
     }
-    SetListSorted(false);
     // The refill leaves no row selected, so this selection is a change of state and
     // starts the analysis of row 0.
     if (flag == 1)
@@ -460,49 +453,29 @@ void CFyloraDlg::UpdateCurrentFileList()
     const ConvertSettings settings = ReadSettings();
     if (settings.targetDir.empty())
         return;
-    // The old rows go before the walk, so that a refill of a large list never holds
-    // both lists at once.
-    m_fileList->Clear();
+    // The old rows' texts go before the walk, so that a refill of a large list never
+    // holds both lists at once; the rows themselves are kept for the new list.
+    std::vector<FileListModel::Row> room = m_fileList->TakeRows();
+    FreeTexts(room);
     m_fileList->SetRoot(settings.targetDir);
     m_snapshot.Clear();
     m_marker.Release();
-    platform::returnFreedMemory();
 
+    // The freed texts go back to the system while the walk runs: they lie in the
+    // arenas of the threads that made them, where the walk's own threads would not
+    // reuse them, and handing them back takes as long as a third of the walk.
+    std::thread returnFreed(platform::returnFreedMemory);
     auto* walker = new CSerchFiles(settings.targetDir.c_str(), settings.extensions.c_str(),
                                    settings.noSubdirs ? kNoSubfolderDepth : kSubfolderDepth);
-    CStringArray& list = *walker->gFc_GetListFiles();
-
-    // The folder stack is kept as the current path it spells ("\Sub\Deep") and the
-    // length that path had below each level, so that a file's path costs one copy.
-    CString folderPath;
-    std::vector<std::size_t> levelEnds;
-    std::vector<FileListModel::Row> rows;
-    rows.reserve(walker->gFc_GetNumOfFile());
-    for (CString& entry : list) {
-        const std::size_t level = std::min(entry.find_first_not_of('\t'), entry.size());
-        // The walker's encoding never goes deeper than one level below the folder
-        // line before; the bound only guards a list that breaks that rule.
-        const std::size_t kept = std::min(level, levelEnds.size());
-        levelEnds.resize(kept);
-        folderPath.resize(kept == 0 ? 0 : levelEnds.back());
-
-        const std::string_view name = std::string_view(entry).substr(level);
-        if (!name.empty() && name.front() == '*') {
-            folderPath += '\\';
-            folderPath += name.substr(1);
-            levelEnds.push_back(folderPath.size());
-        } else {
-            // The walker's line becomes the row's name: the list is read only once, and
-            // taking its text over costs neither a copy nor an allocation per file.
-            CString own = std::move(entry);
-            own.erase(0, level);
-            rows.push_back({folderPath, std::move(own), CString(), CString()});
-        }
-    }
-    const int count = int(rows.size());
-    // The model places the rows by the same rule as one sorted insertion after another.
-    m_fileList->SetRows(std::move(rows));
-    PrefetchFolders(settings.targetDir);
+    returnFreed.join();
+    // The rows come ordered by their folders, as the per-folder numbering needs, and
+    // the walker's lines become their names.
+    WalkRows walked = RowsFromWalk(*walker->gFc_GetListFiles(), std::move(room));
+    const int count = int(walked.rows.size());
+    m_fileList->SetRows(std::move(walked.rows));
+    // The marks of the converted list read every folder of the list; that starts now,
+    // beside the stages that come before.
+    m_snapshot.Prefetch(settings.targetDir, std::move(walked.folders));
     AddStatusLine(FormatText(Cp932("%d個のﾌｧｲﾙを検出しました。"), count));
     // Names the walker could not hold are not in the list; the user hears how many.
     if (const unsigned leftOut = walker->gFc_GetNumOfLeftOut(); leftOut > 0)
@@ -510,19 +483,6 @@ void CFyloraDlg::UpdateCurrentFileList()
     delete walker;
     // The walker's list was freed on this thread but built on others.
     platform::returnFreedMemory();
-}
-
-void CFyloraDlg::PrefetchFolders(const CString& targetDir)
-{
-    // The marks of the converted list read every folder of the list; that starts now,
-    // beside the stages that come before.
-    std::vector<CString> folders;
-    const std::vector<FileListModel::Row>& rows = m_fileList->Rows();
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        if (i == 0 || rows[i][FileListModel::CurrentPath] != rows[i - 1][FileListModel::CurrentPath])
-            folders.push_back(rows[i][FileListModel::CurrentPath]);
-    }
-    m_snapshot.Prefetch(targetDir, std::move(folders));
 }
 
 void CFyloraDlg::OnRefreshAnalysis(int flag)

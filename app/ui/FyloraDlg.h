@@ -44,9 +44,6 @@ public:
     // Appends text (CP932) to the status log and scrolls it into view.
     void AddStatusLine(const CString& text);
 
-    // Switches the file list's sorted insertion (see FileListModel).
-    void SetListSorted(bool on);
-
     // The settings as the controls hold them now, read through the CP932 codec.
     ConvertSettings ReadSettings() const;
 
@@ -115,8 +112,6 @@ private:
     // Fills the list from the folder walk of the target folder; leaves it alone when
     // no target folder is given.
     void UpdateCurrentFileList();
-    // Starts reading the folders of the new list for the marks.
-    void PrefetchFolders(const CString& targetDir);
     void OnRefreshAnalysis(int flag);
     void OnRefreshResultPreview(int flag);
     // Converts every row into columns 2 and 3 and, given an open file, writes each

@@ -5,8 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <iterator>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -14,13 +12,11 @@ namespace {
 
 using Row = FileListModel::Row;
 
-// Current paths in arrival order, each with a tag in column 1 to tell equal paths
-// apart. "\\\x82\xa0" is \あ: its lead byte sorts after every ASCII byte.
+// Rows in arrival order, each with a tag in column 1 to tell them apart.
 const std::vector<Row> kArrivals = {
     {"\\B", "1", "", ""}, {"", "2", "", ""},          {"\\A", "3", "", ""}, {"", "4", "", ""},
     {"\\A", "5", "", ""}, {"\\\x82\xa0", "6", "", ""}, {"\\z", "7", "", ""},
 };
-const std::vector<std::string> kSortedTags = {"2", "4", "3", "5", "1", "7", "6"};
 
 std::vector<std::string> Tags(const FileListModel& model)
 {
@@ -30,53 +26,7 @@ std::vector<std::string> Tags(const FileListModel& model)
     return tags;
 }
 
-TEST(FileListModel, SortedInsertionOrdersByPathAndKeepsArrivalOrderAmongEquals)
-{
-    FileListModel model;
-    model.SetSorted(true);
-    for (const Row& row : kArrivals)
-        model.InsertRow(0, row);
-    EXPECT_EQ(Tags(model), kSortedTags);
-    // A new row answers where it went: behind both rows of \A.
-    EXPECT_EQ(model.InsertRow(0, {"\\A", "8", "", ""}), 4);
-}
-
-TEST(FileListModel, BulkRowsEqualRowByRowInsertion)
-{
-    FileListModel sorted;
-    sorted.SetSorted(true);
-    sorted.SetRows(kArrivals);
-    EXPECT_EQ(Tags(sorted), kSortedTags);
-
-    FileListModel unsorted;
-    unsorted.SetRows(kArrivals);
-    EXPECT_EQ(Tags(unsorted), (std::vector<std::string>{"1", "2", "3", "4", "5", "6", "7"}));
-}
-
-// A walk hands the rows over in runs of one folder, and a folder's runs need not be
-// adjacent (its files before and after a subfolder's), so runs of every length and
-// equal paths far apart must still come out as row-by-row insertion orders them.
-TEST(FileListModel, BulkRowsInFolderRunsEqualRowByRowInsertion)
-{
-    const char* const paths[] = {"", "\\A", "\\A\\B", "\\AB", "\\\x83\x5c", "\\B"};
-    std::mt19937 random(7);
-    std::vector<Row> arrivals;
-    for (int run = 0; run < 60; ++run) {
-        const char* path = paths[random() % std::size(paths)];
-        for (unsigned rows = 1 + random() % 5; rows > 0; --rows)
-            arrivals.push_back({path, std::to_string(arrivals.size()), "", ""});
-    }
-    FileListModel bulk;
-    bulk.SetSorted(true);
-    bulk.SetRows(arrivals);
-    FileListModel oneByOne;
-    oneByOne.SetSorted(true);
-    for (const Row& row : arrivals)
-        oneByOne.InsertRow(0, row);
-    EXPECT_EQ(Tags(bulk), Tags(oneByOne));
-}
-
-TEST(FileListModel, UnsortedInsertionPutsTheRowWhereAsked)
+TEST(FileListModel, InsertionPutsTheRowWhereAsked)
 {
     FileListModel model;
     for (const Row& row : kArrivals)
@@ -186,12 +136,16 @@ INSTANTIATE_TEST_SUITE_P(
                    {"change 0,0-5,3"}, {"1", "2", "0", "3", "5", "4", "6", "7"}},
         ChangeCase{"runs moved down to the end", [](FileListModel& m) { m.ShiftRuns({{0, 1}, {6, 6}}, +1); },
                    {"change 0,0-7,3"}, {"2", "0", "1", "3", "4", "5", "7", "6"}},
-        ChangeCase{"rows replaced, sorted",
+        ChangeCase{"rows replaced, in the order given",
+                   [](FileListModel& m) { m.SetRows({{"\\B", "b", "", ""}, {"", "top", "", ""}}); }, {"reset"},
+                   {"b", "top"}},
+        ChangeCase{"rows taken",
                    [](FileListModel& m) {
-                       m.SetSorted(true);
-                       m.SetRows({{"\\B", "b", "", ""}, {"", "top", "", ""}});
+                       const std::vector<Row> taken = m.TakeRows();
+                       EXPECT_EQ(taken.size(), 8u);
+                       EXPECT_EQ(taken[7][FileListModel::CurrentName], "7");
                    },
-                   {"reset"}, {"top", "b"}},
+                   {"reset"}, {}},
         ChangeCase{"rows replaced by none", [](FileListModel& m) { m.SetRows({}); }, {"reset"}, {}},
         // The pass writes silently and then announces its rows at once, no further
         // than the list reaches.

@@ -1,0 +1,146 @@
+#include "engine/RowsFromWalk.h"
+
+#include "platform/memory.h"
+
+#include <tbb/blocked_range.h>
+#include <tbb/parallel_for.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+#include <string_view>
+
+namespace {
+
+constexpr std::size_t kChunkRows = 16384;
+
+// What a line of the walk's list is, packed into 16 bits so that the one serial pass
+// reads two bytes a line instead of each line's text.
+constexpr std::uint16_t kFolderBit = 1;
+constexpr std::size_t kMaxLevel = std::numeric_limits<std::uint16_t>::max() >> 1;
+
+std::uint16_t LineCode(const CString& line)
+{
+    const std::size_t level = std::min(line.find_first_not_of('\t'), line.size());
+    const bool folder = level < line.size() && line[level] == '*';
+    return std::uint16_t(std::min(level, kMaxLevel) << 1 | (folder ? kFolderBit : 0));
+}
+
+std::size_t LevelOf(std::uint16_t code)
+{
+    return code >> 1;
+}
+
+// A run of file lines that lie in one folder.
+struct Segment {
+    std::size_t firstLine;
+    std::size_t lines;
+    std::size_t path;  // index into the paths
+    std::size_t first; // the run's first row
+};
+
+template <typename Body>
+void ForChunks(std::size_t count, const Body& body)
+{
+    tbb::parallel_for(tbb::blocked_range<std::size_t>(0, count, kChunkRows),
+                      [&](const tbb::blocked_range<std::size_t>& range) {
+                          for (std::size_t i = range.begin(); i != range.end(); ++i)
+                              body(i);
+                      });
+}
+
+// count empty rows, in room when it is about that size.
+std::vector<ListRow> EmptyRows(std::size_t count, std::vector<ListRow> room)
+{
+    if (room.capacity() >= count && room.capacity() / 2 <= count) {
+        room.resize(count);
+        return room;
+    }
+    room = {};
+    std::vector<ListRow> rows;
+    rows.reserve(count);
+    platform::preferLargePages(rows.data(), count * sizeof(ListRow));
+    rows.resize(count);
+    return rows;
+}
+
+} // namespace
+
+WalkRows RowsFromWalk(CStringArray& list, std::vector<ListRow> room)
+{
+    std::vector<std::uint16_t> codes(list.size());
+    ForChunks(list.size(), [&](std::size_t i) { codes[i] = LineCode(list[i]); });
+
+    // The folder stack is kept as the current path it spells and the length that path
+    // had below each level; a line shallower than the stack ends the folders below
+    // its level, whatever the line is.
+    CStringArray paths;
+    std::vector<Segment> segments;
+    CString folderPath;
+    std::vector<std::size_t> levelEnds;
+    bool pathChanged = true;
+    for (std::size_t i = 0; i < codes.size(); ++i) {
+        const std::size_t kept = std::min(LevelOf(codes[i]), levelEnds.size());
+        if (kept < levelEnds.size()) {
+            levelEnds.resize(kept);
+            folderPath.resize(kept == 0 ? 0 : levelEnds.back());
+            pathChanged = true;
+        }
+        if (codes[i] & kFolderBit) {
+            folderPath += '\\';
+            folderPath.append(std::string_view(list[i]).substr(LevelOf(codes[i]) + 1));
+            levelEnds.push_back(folderPath.size());
+            pathChanged = true;
+            continue;
+        }
+        // Only a folder line or a shallower line ends a run of files.
+        if (pathChanged) {
+            paths.push_back(folderPath);
+            segments.push_back({i, 0, paths.size() - 1, 0});
+            pathChanged = false;
+        }
+        ++segments.back().lines;
+    }
+
+    // The runs of one folder keep the order the walk gave them.
+    std::stable_sort(segments.begin(), segments.end(),
+                     [&paths](const Segment& a, const Segment& b) { return paths[a.path] < paths[b.path]; });
+    WalkRows result;
+    std::size_t rowCount = 0;
+    for (Segment& segment : segments) {
+        segment.first = rowCount;
+        rowCount += segment.lines;
+        if (result.folders.empty() || result.folders.back() != paths[segment.path])
+            result.folders.push_back(paths[segment.path]);
+    }
+
+    result.rows = EmptyRows(rowCount, std::move(room));
+    // In chunks of rows rather than of runs, so that one large folder is shared out too.
+    tbb::parallel_for(tbb::blocked_range<std::size_t>(0, rowCount, kChunkRows),
+                      [&](const tbb::blocked_range<std::size_t>& range) {
+                          auto segment = std::upper_bound(segments.begin(), segments.end(), range.begin(),
+                                                          [](std::size_t row, const Segment& s) { return row < s.first; });
+                          --segment;
+                          for (std::size_t r = range.begin(); r != range.end(); ++r) {
+                              while (r >= segment->first + segment->lines)
+                                  ++segment;
+                              const std::size_t line = segment->firstLine + (r - segment->first);
+                              ListRow& row = result.rows[r];
+                              // A copy made to measure: assigning into the empty text would
+                              // reserve room to grow, up to half as much again.
+                              row[kCurrentPath] = CString(paths[segment->path]);
+                              // The line becomes the row's name: no copy, no allocation.
+                              row[kCurrentName] = std::move(list[line]);
+                              row[kCurrentName].erase(0, LevelOf(codes[line]));
+                          }
+                      });
+    return result;
+}
+
+void FreeTexts(std::span<ListRow> rows)
+{
+    ForChunks(rows.size(), [&](std::size_t i) {
+        for (CString& text : rows[i])
+            CString().swap(text);
+    });
+}
