@@ -30,14 +30,16 @@ public:
     std::vector<Row> m_rows;
 };
 
-// Runs of rows in many folders, long enough for many tasks; every 997th name is too
-// long for its element once the prefix is added, and one row may have no name.
+// Runs of rows in many folders, long enough for many tasks, and one folder's run that
+// spans several tasks; every 997th name is too long for its element once the prefix
+// is added, and one row may have no name.
 std::vector<Row> MakeRows(std::size_t count, std::size_t emptyAt)
 {
     std::vector<Row> rows;
     for (std::size_t i = 0; i < count; ++i) {
         Row row;
-        row.path = "\\\x97\xB7\x8Ds\\" + std::to_string(i / 700 % 37) + "_" + std::to_string(i / 5000);
+        const std::size_t run = i >= 100'000 && i < 110'000 ? 100'000 : i / 700;
+        row.path = "\\\x97\xB7\x8Ds\\" + std::to_string(run % 37) + "_" + std::to_string(run * 700 / 5000);
         row.name = i == emptyAt ? "" : "IMG_" + std::to_string(i) + "~\x83\x5C\x83\x45\x83\x8B.jpg";
         if (i % 997 == 0 && i != emptyAt)
             row.name = std::string(250, 'x') + ".jpg";

@@ -21,23 +21,44 @@ ConvertListOutcome ConvertList(const CNameAnalyzer& analyzer, const ElementOrder
                                const std::function<void(std::string_view)>& exportText)
 {
     ConvertListOutcome outcome;
-    // The one pass in order: where the first row without a name ends the list, and
-    // each row's number, which restarts with each folder's run.
     const std::size_t count = rows.Count();
-    std::vector<std::int32_t> numbers;
-    numbers.reserve(count);
-    SequenceNumbering numbering(settings.outMode == OutMode::Same);
-    for (std::size_t row = 0; row < count && !rows.Name(row).empty(); ++row)
-        numbers.push_back(numbering.next(rows.Path(row)));
-    outcome.converted = numbers.size();
-    outcome.endedAtEmptyName = numbers.size() < count;
+    const bool perFolder = settings.outMode == OutMode::Same;
+    const auto startsRun = [&rows](std::size_t row) { return row == 0 || rows.Path(row) != rows.Path(row - 1); };
 
-    std::vector<CutText> cut(numbers.size(), CutText::None);
+    // The numbers follow from one cheap pass over the rows, on every core: where the
+    // first row without a name ends the list, and, numbered per folder, where the
+    // last folder run in each chunk of rows begins.
+    const std::size_t chunkCount = (count + kChunkRows - 1) / kChunkRows;
+    std::vector<std::size_t> firstEmpty(chunkCount, count);
+    std::vector<std::size_t> lastRunStart(chunkCount, count);
+    const auto scanChunk = [&](std::size_t chunk) {
+        const std::size_t begin = chunk * kChunkRows;
+        const std::size_t end = std::min(count, begin + kChunkRows);
+        for (std::size_t row = begin; row < end; ++row) {
+            if (rows.Name(row).empty()) {
+                firstEmpty[chunk] = row;
+                break;
+            }
+            if (perFolder && startsRun(row))
+                lastRunStart[chunk] = row;
+        }
+    };
+    tbb::parallel_for(std::size_t(0), chunkCount, handoff::Handed(scanChunk, &firstEmpty));
+    handoff::Acquire(&firstEmpty);
+    const auto emptyChunk = std::find_if(firstEmpty.begin(), firstEmpty.end(), [count](std::size_t row) { return row < count; });
+    const std::size_t listEnd = emptyChunk == firstEmpty.end() ? count : *emptyChunk;
+    outcome.converted = listEnd;
+    outcome.endedAtEmptyName = listEnd < count;
+    // The first row of each folder's run that is open when a chunk begins.
+    std::vector<std::size_t> runAtChunk(chunkCount, 0);
+    for (std::size_t chunk = 1; chunk < chunkCount; ++chunk)
+        runAtChunk[chunk] = lastRunStart[chunk - 1] < count ? lastRunStart[chunk - 1] : runAtChunk[chunk - 1];
+
+    std::vector<CutText> cut(listEnd, CutText::None);
     const bool exporting = bool(exportText);
     std::vector<CString> texts;
-    for (std::size_t windowBegin = 0; windowBegin < numbers.size(); windowBegin += kExportWindowRows) {
-        const std::size_t windowEnd =
-            exporting ? std::min(numbers.size(), windowBegin + kExportWindowRows) : numbers.size();
+    for (std::size_t windowBegin = 0; windowBegin < listEnd; windowBegin += kExportWindowRows) {
+        const std::size_t windowEnd = exporting ? std::min(listEnd, windowBegin + kExportWindowRows) : listEnd;
         // Each chunk of rows is one task and, when exporting, writes one text of its own,
         // so the lines come out in row order without a lock.
         const std::size_t chunks = (windowEnd - windowBegin + kChunkRows - 1) / kChunkRows;
@@ -46,10 +67,15 @@ ConvertListOutcome ConvertList(const CNameAnalyzer& analyzer, const ElementOrder
             ConvertedRow converted;
             const std::size_t begin = windowBegin + chunk * kChunkRows;
             const std::size_t end = std::min(windowEnd, begin + kChunkRows);
+            std::size_t runStart = runAtChunk[begin / kChunkRows];
             for (std::size_t row = begin; row < end; ++row) {
                 const std::string_view path = rows.Path(row);
                 const std::string_view name = rows.Name(row);
-                ConvertRow(analyzer, order, settings, path, name, numbers[row], converted);
+                // Numbered per folder, the number restarts with each folder's run.
+                if (perFolder && startsRun(row))
+                    runStart = row;
+                const int number = int((perFolder ? row - runStart : row) + 1);
+                ConvertRow(analyzer, order, settings, path, name, number, converted);
                 if (converted.fits()) {
                     rows.Converted(row, converted.outputPath, FieldText(converted.out.name));
                 } else {

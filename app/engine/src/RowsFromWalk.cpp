@@ -13,6 +13,8 @@
 namespace {
 
 constexpr std::size_t kChunkRows = 16384;
+// The smallest page of any system this runs on.
+constexpr std::size_t kPageBytes = 4096;
 
 // What a line of the walk's list is, packed into 16 bits so that the one serial pass
 // reads two bytes a line instead of each line's text.
@@ -59,7 +61,13 @@ std::vector<ListRow> EmptyRows(std::size_t count, std::vector<ListRow> room)
     room = {};
     std::vector<ListRow> rows;
     rows.reserve(count);
-    platform::preferLargePages(rows.data(), count * sizeof(ListRow));
+    // The fresh pages are faulted in on every core before the rows are made in them:
+    // one thread faulting a million rows' pages in takes longer than the walk's
+    // slowest folder.
+    auto* const bytes = reinterpret_cast<unsigned char*>(rows.data());
+    const std::size_t size = count * sizeof(ListRow);
+    platform::preferLargePages(bytes, size);
+    ForChunks(size / kPageBytes, [bytes](std::size_t page) { bytes[page * kPageBytes] = 0; });
     rows.resize(count);
     return rows;
 }
