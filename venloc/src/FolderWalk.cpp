@@ -26,32 +26,42 @@ void ReadFolder(const CString& folder, const ExtensionList& extensions, FolderPa
         part.leftOut += entry.isDirectory
             || (entry.extension ? extensions.admitsExtension(*entry.extension) : extensions.admitsEverything());
     }
-    const auto keep = [&part](const platform::DirEntry& entry, bool isFolder) {
-        part.names += entry.name;
-        part.entries.push_back({part.names.size(), isFolder, isFolder && entry.isSymlink});
-    };
-    for (const platform::DirEntry& entry : entries) {
+    // Each entry is judged first and the names kept are then packed into room made
+    // to measure, so that nothing is copied again and no spare room stays behind.
+    enum Verdict : std::uint8_t { Skip, Folder, File };
+    std::vector<Verdict> verdicts(entries.size(), Skip);
+    std::size_t kept = 0;
+    std::size_t namesSize = 0;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const platform::DirEntry& entry = entries[i];
+        const bool admitted = entry.isDirectory || extensions.admits(entry.name);
         // A leading "*" is what marks a folder line, so such a name cannot be listed
-        // without being misread; like every other name the list cannot hold, it is
-        // left out and counted.
-        if (entry.name.front() == kFolderMark) {
-            part.leftOut += entry.isDirectory || extensions.admits(entry.name);
+        // without being misread. Inside a parsed file name "*" stands for the
+        // specified delimiter string, so a file whose own name holds one would be
+        // renamed to a name it never had. Like every other name the list cannot hold,
+        // such names are left out and counted.
+        const bool holdable = entry.name.front() != kFolderMark && entry.name.size() <= FolderPart::kMaxNameLength &&
+                              (entry.isDirectory || cp932::find(entry.name, kFolderMark) == cp932::npos);
+        if (!holdable) {
+            part.leftOut += admitted;
             continue;
         }
-        if (entry.isDirectory) {
-            keep(entry, true);
-            ++part.folders;
-        } else if (cp932::find(entry.name, kFolderMark) != cp932::npos) {
-            // Inside a parsed file name "*" stands for the specified delimiter string,
-            // so a file whose own name holds one would be renamed to a name it never
-            // had. Such a name cannot be held faithfully and is left out too.
-            part.leftOut += extensions.admits(entry.name);
-        } else if (extensions.admits(entry.name)) {
-            keep(entry, false);
-        }
+        if (!admitted)
+            continue;
+        verdicts[i] = entry.isDirectory ? Folder : File;
+        ++kept;
+        namesSize += entry.name.size();
     }
-    part.names.shrink_to_fit();
-    part.entries.shrink_to_fit();
+    part.names.reserve(namesSize);
+    part.entries.reserve(kept);
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        if (verdicts[i] == Skip)
+            continue;
+        const bool isFolder = verdicts[i] == Folder;
+        part.names += entries[i].name;
+        part.entries.push_back({std::uint16_t(entries[i].name.size()), isFolder, isFolder && entries[i].isSymlink});
+        part.folders += isFolder;
+    }
 }
 
 namespace {
@@ -74,15 +84,19 @@ public:
         if (level + 1 > m_depthLimit)
             return;
         part.subfolders.reserve(part.folders);
+        std::size_t nameBegin = 0;
         for (std::size_t i = 0; i < part.entries.size(); ++i) {
+            const FolderPart::Entry entry = part.entries[i];
+            const std::string_view name = std::string_view(part.names).substr(nameBegin, entry.length);
+            nameBegin += entry.length;
             // A link to a folder is listed but never entered: followed, it could lead
             // back up the tree and list the same files again, or forever.
-            if (!part.entries[i].isFolder || part.entries[i].isLink)
+            if (!entry.isFolder || entry.isLink)
                 continue;
             FolderPart& below = *part.subfolders.emplace_back(FolderPart::Subfolder{i, std::make_unique<FolderPart>()}).part;
             CString path = folder;
             path += '\\';
-            path += part.name(i);
+            path += name;
             if (m_tasks) {
                 m_tasks->run(handoff::Handed(
                     [this, path = std::move(path), level, &below] { Read(path, level + 1, below); }, &m_done));
@@ -139,8 +153,11 @@ void WriteLines(FolderPart& part, CStringArray& list)
 {
     std::size_t line = part.firstLine;
     auto subfolder = part.subfolders.begin();
+    std::size_t nameBegin = 0;
     for (std::size_t i = 0; i < part.entries.size(); ++i) {
-        list[line++] = listLine(part.level, part.name(i), part.entries[i].isFolder);
+        const FolderPart::Entry entry = part.entries[i];
+        list[line++] = listLine(part.level, std::string_view(part.names).substr(nameBegin, entry.length), entry.isFolder);
+        nameBegin += entry.length;
         if (subfolder != part.subfolders.end() && subfolder->entry == i)
             line += (subfolder++)->part->treeLines;
     }

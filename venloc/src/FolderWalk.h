@@ -16,15 +16,18 @@
 namespace venloc {
 
 // What the list holds of one folder: its admitted entries in list order, their
-// names packed into one text (a list of a million names so costs a few bytes of
+// names packed into one text (a list of a million names so costs four bytes of
 // bookkeeping per entry while the tree is read), and the part of each subfolder
 // the walk enters.
 struct FolderPart {
     struct Entry {
-        std::uint64_t end : 62; // where the name ends in names
-        std::uint64_t isFolder : 1;
-        std::uint64_t isLink : 1; // a link to a folder: listed, never entered
+        std::uint16_t length; // of its name in names, which follows the name before
+        bool isFolder;
+        bool isLink; // a link to a folder: listed, never entered
     };
+    // No file system has a name this long; a longer one is left out like any other
+    // name the list cannot hold.
+    static constexpr std::size_t kMaxNameLength = UINT16_MAX;
     struct Subfolder {
         std::size_t entry; // the index of its folder line in entries
         std::unique_ptr<FolderPart> part;
@@ -39,12 +42,6 @@ struct FolderPart {
     // Assembly: the lines of this folder and everything below it, and where they begin.
     std::size_t treeLines = 0;
     std::size_t firstLine = 0;
-
-    std::string_view name(std::size_t i) const
-    {
-        const std::size_t begin = i == 0 ? 0 : entries[i - 1].end;
-        return std::string_view(names).substr(begin, entries[i].end - begin);
-    }
 };
 
 // Reads one folder: its entries in CP932 byte order, without (but counting) the
