@@ -1,7 +1,5 @@
 #include "engine/RowsFromWalk.h"
 
-#include "platform/memory.h"
-
 #include <tbb/blocked_range.h>
 #include <tbb/parallel_for.h>
 
@@ -65,9 +63,7 @@ std::vector<ListRow> EmptyRows(std::size_t count, std::vector<ListRow> room)
     // one thread faulting a million rows' pages in takes longer than the walk's
     // slowest folder.
     auto* const bytes = reinterpret_cast<unsigned char*>(rows.data());
-    const std::size_t size = count * sizeof(ListRow);
-    platform::preferLargePages(bytes, size);
-    ForChunks(size / kPageBytes, [bytes](std::size_t page) { bytes[page * kPageBytes] = 0; });
+    ForChunks(count * sizeof(ListRow) / kPageBytes, [bytes](std::size_t page) { bytes[page * kPageBytes] = 0; });
     rows.resize(count);
     return rows;
 }
