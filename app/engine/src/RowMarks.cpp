@@ -458,16 +458,8 @@ void RowMarker::MarkRange(std::size_t begin, std::size_t end, RowMark* out) cons
 
 void RowMarker::MarkAll(RowMark* out) const
 {
-    // Each range of rows is marked on its own; a long list is split over a few threads.
-    const std::size_t rows = m_keys.size();
-    const std::size_t parts =
-        std::min<std::size_t>({std::max(1u, std::thread::hardware_concurrency()), 8, rows / 50'000 + 1});
-    std::vector<std::thread> threads;
-    for (std::size_t part = 1; part < parts; ++part)
-        threads.emplace_back([=, this] { MarkRange(rows * part / parts, rows * (part + 1) / parts, out + rows * part / parts); });
-    MarkRange(0, rows / parts, out);
-    for (std::thread& thread : threads)
-        thread.join();
+    // Each range of rows is marked on its own, so the chunks go to every core.
+    ForChunks(m_keys.size(), [this, out](std::size_t begin, std::size_t end) { MarkRange(begin, end, out + begin); });
 }
 
 RowMark RowMarker::MarkIn(const Group& group, std::size_t row) const
