@@ -1,5 +1,7 @@
 #include "engine/RowsFromWalk.h"
 
+#include "platform/handoff.h"
+
 #include <tbb/blocked_range.h>
 #include <tbb/parallel_for.h>
 
@@ -39,14 +41,16 @@ struct Segment {
     std::size_t first; // the run's first row
 };
 
+// Runs body for each index, a chunk of them per task, and waits.
 template <typename Body>
 void ForChunks(std::size_t count, const Body& body)
 {
-    tbb::parallel_for(tbb::blocked_range<std::size_t>(0, count, kChunkRows),
-                      [&](const tbb::blocked_range<std::size_t>& range) {
-                          for (std::size_t i = range.begin(); i != range.end(); ++i)
-                              body(i);
-                      });
+    const auto chunk = [&body](const tbb::blocked_range<std::size_t>& range) {
+        for (std::size_t i = range.begin(); i != range.end(); ++i)
+            body(i);
+    };
+    tbb::parallel_for(tbb::blocked_range<std::size_t>(0, count, kChunkRows), handoff::Handed(chunk, &body));
+    handoff::Acquire(&body);
 }
 
 // count empty rows, in room when it is about that size.
@@ -120,24 +124,25 @@ WalkRows RowsFromWalk(CStringArray& list, std::vector<ListRow> room)
 
     result.rows = EmptyRows(rowCount, std::move(room));
     // In chunks of rows rather than of runs, so that one large folder is shared out too.
-    tbb::parallel_for(tbb::blocked_range<std::size_t>(0, rowCount, kChunkRows),
-                      [&](const tbb::blocked_range<std::size_t>& range) {
-                          auto segment = std::upper_bound(segments.begin(), segments.end(), range.begin(),
-                                                          [](std::size_t row, const Segment& s) { return row < s.first; });
-                          --segment;
-                          for (std::size_t r = range.begin(); r != range.end(); ++r) {
-                              while (r >= segment->first + segment->lines)
-                                  ++segment;
-                              const std::size_t line = segment->firstLine + (r - segment->first);
-                              ListRow& row = result.rows[r];
-                              // A copy made to measure: assigning into the empty text would
-                              // reserve room to grow, up to half as much again.
-                              row[kCurrentPath] = CString(paths[segment->path]);
-                              // The line becomes the row's name: no copy, no allocation.
-                              row[kCurrentName] = std::move(list[line]);
-                              row[kCurrentName].erase(0, LevelOf(codes[line]));
-                          }
-                      });
+    const auto fill = [&](const tbb::blocked_range<std::size_t>& range) {
+        auto segment = std::upper_bound(segments.begin(), segments.end(), range.begin(),
+                                        [](std::size_t row, const Segment& s) { return row < s.first; });
+        --segment;
+        for (std::size_t r = range.begin(); r != range.end(); ++r) {
+            while (r >= segment->first + segment->lines)
+                ++segment;
+            const std::size_t line = segment->firstLine + (r - segment->first);
+            ListRow& row = result.rows[r];
+            // A copy made to measure: assigning into the empty text would reserve room
+            // to grow, up to half as much again.
+            row[kCurrentPath] = CString(paths[segment->path]);
+            // The line becomes the row's name: no copy, no allocation.
+            row[kCurrentName] = std::move(list[line]);
+            row[kCurrentName].erase(0, LevelOf(codes[line]));
+        }
+    };
+    tbb::parallel_for(tbb::blocked_range<std::size_t>(0, rowCount, kChunkRows), handoff::Handed(fill, &result));
+    handoff::Acquire(&result);
     return result;
 }
 
