@@ -3,6 +3,7 @@
 #include "platform/handoff.h"
 
 #include <tbb/parallel_for.h>
+#include <tbb/partitioner.h>
 
 #include <algorithm>
 
@@ -87,7 +88,12 @@ ConvertListOutcome ConvertList(const CNameAnalyzer& analyzer, const ElementOrder
                     AppendExportLine(converted, texts[chunk]);
             }
         };
-        tbb::parallel_for(std::size_t(0), chunks, handoff::Handed(convertChunk, &rows));
+        // The same chunks go to the same threads as in the pass before, so that a row's
+        // texts are replaced by the thread that made them: freeing into another
+        // thread's arena takes that arena's lock, and at a million rows the threads
+        // would queue for the locks.
+        static thread_local tbb::affinity_partitioner sameThreads;
+        tbb::parallel_for(std::size_t(0), chunks, handoff::Handed(convertChunk, &rows), sameThreads);
         handoff::Acquire(&rows);
         for (const CString& text : texts)
             exportText(text);
