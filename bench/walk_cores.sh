@@ -15,6 +15,8 @@ read -r -a sizes <<<"${SIZES:-100000 1000000}"
 read -r -a cores <<<"${CORES:-all 0,1}"
 read -r -a caches <<<"${CACHES:-warm cold}"
 
+# fdfind comes from Debian's fd-find.
+command -v fdfind >/dev/null || DEBIAN_FRONTEND=noninteractive apt-get install -y -qq fd-find >/dev/null
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DFYLORA_BUILD_TESTS=OFF >/dev/null
 cmake --build "$build" --target venloc_walk name_engine_bench >/dev/null
 for rows in "${sizes[@]}"; do make_name_tree "$build/bench/name_engine_bench" "$rows"; done
