@@ -464,7 +464,7 @@ void CFyloraDlg::UpdateCurrentFileList()
     // The freed texts go back to the system while the walk runs: they lie in the
     // arenas of the threads that made them, where the walk's own threads would not
     // reuse them, and handing them back takes as long as a third of the walk.
-    std::thread returnFreed(platform::returnFreedMemory);
+    std::jthread returnFreed(platform::returnFreedMemory);
     auto* walker = new CSerchFiles(settings.targetDir.c_str(), settings.extensions.c_str(),
                                    settings.noSubdirs ? kNoSubfolderDepth : kSubfolderDepth);
     returnFreed.join();
