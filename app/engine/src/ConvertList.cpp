@@ -1,5 +1,7 @@
 #include "engine/ConvertList.h"
 
+#include "ParallelChunks.h"
+
 #include "platform/handoff.h"
 
 #include <tbb/parallel_for.h>
@@ -32,9 +34,8 @@ ConvertListOutcome ConvertList(const CNameAnalyzer& analyzer, const ElementOrder
     const std::size_t chunkCount = (count + kChunkRows - 1) / kChunkRows;
     std::vector<std::size_t> firstEmpty(chunkCount, count);
     std::vector<std::size_t> lastRunStart(chunkCount, count);
-    const auto scanChunk = [&](std::size_t chunk) {
-        const std::size_t begin = chunk * kChunkRows;
-        const std::size_t end = std::min(count, begin + kChunkRows);
+    ForChunks(count, kChunkRows, [&](std::size_t begin, std::size_t end) {
+        const std::size_t chunk = begin / kChunkRows;
         for (std::size_t row = begin; row < end; ++row) {
             if (rows.Name(row).empty()) {
                 firstEmpty[chunk] = row;
@@ -43,9 +44,7 @@ ConvertListOutcome ConvertList(const CNameAnalyzer& analyzer, const ElementOrder
             if (perFolder && startsRun(row))
                 lastRunStart[chunk] = row;
         }
-    };
-    tbb::parallel_for(std::size_t(0), chunkCount, handoff::Handed(scanChunk, &firstEmpty));
-    handoff::Acquire(&firstEmpty);
+    });
     const auto emptyChunk = std::find_if(firstEmpty.begin(), firstEmpty.end(), [count](std::size_t row) { return row < count; });
     const std::size_t listEnd = emptyChunk == firstEmpty.end() ? count : *emptyChunk;
     outcome.converted = listEnd;

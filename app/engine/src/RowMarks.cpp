@@ -1,10 +1,9 @@
 #include "engine/RowMarks.h"
 
+#include "ParallelChunks.h"
+
 #include "platform/filemove.h"
 #include "platform/filesystem.h"
-#include "platform/handoff.h"
-
-#include <tbb/parallel_for.h>
 
 #include <algorithm>
 #include <atomic>
@@ -29,9 +28,7 @@ constexpr std::size_t kChunkRows = 8192;
 template <class Fn>
 void ForChunks(std::size_t rows, const Fn& fn)
 {
-    const auto chunk = [&](std::size_t chunk) { fn(chunk * kChunkRows, std::min(rows, (chunk + 1) * kChunkRows)); };
-    tbb::parallel_for(std::size_t(0), (rows + kChunkRows - 1) / kChunkRows, handoff::Handed(chunk, &fn));
-    handoff::Acquire(&fn);
+    ForChunks(rows, kChunkRows, fn);
 }
 
 // The claims are settled on several threads at once; every access to them while

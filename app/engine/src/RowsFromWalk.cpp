@@ -1,9 +1,6 @@
 #include "engine/RowsFromWalk.h"
 
-#include "platform/handoff.h"
-
-#include <tbb/blocked_range.h>
-#include <tbb/parallel_for.h>
+#include "ParallelChunks.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -43,14 +40,12 @@ struct Segment {
 
 // Runs body for each index, a chunk of them per task, and waits.
 template <typename Body>
-void ForChunks(std::size_t count, const Body& body)
+void ForEach(std::size_t count, const Body& body)
 {
-    const auto chunk = [&body](const tbb::blocked_range<std::size_t>& range) {
-        for (std::size_t i = range.begin(); i != range.end(); ++i)
+    ForChunks(count, kChunkRows, [&body](std::size_t begin, std::size_t end) {
+        for (std::size_t i = begin; i != end; ++i)
             body(i);
-    };
-    tbb::parallel_for(tbb::blocked_range<std::size_t>(0, count, kChunkRows), handoff::Handed(chunk, &body));
-    handoff::Acquire(&body);
+    });
 }
 
 // count empty rows, in room when it is about that size.
@@ -67,7 +62,7 @@ std::vector<ListRow> EmptyRows(std::size_t count, std::vector<ListRow> room)
     // one thread faulting a million rows' pages in takes longer than the walk's
     // slowest folder.
     auto* const bytes = reinterpret_cast<unsigned char*>(rows.data());
-    ForChunks(count * sizeof(ListRow) / kPageBytes, [bytes](std::size_t page) { bytes[page * kPageBytes] = 0; });
+    ForEach(count * sizeof(ListRow) / kPageBytes, [bytes](std::size_t page) { bytes[page * kPageBytes] = 0; });
     rows.resize(count);
     return rows;
 }
@@ -77,7 +72,7 @@ std::vector<ListRow> EmptyRows(std::size_t count, std::vector<ListRow> room)
 WalkRows RowsFromWalk(CStringArray& list, std::vector<ListRow> room)
 {
     std::vector<std::uint16_t> codes(list.size());
-    ForChunks(list.size(), [&](std::size_t i) { codes[i] = LineCode(list[i]); });
+    ForEach(list.size(), [&](std::size_t i) { codes[i] = LineCode(list[i]); });
 
     // The folder stack is kept as the current path it spells and the length that path
     // had below each level; a line shallower than the stack ends the folders below
@@ -124,11 +119,11 @@ WalkRows RowsFromWalk(CStringArray& list, std::vector<ListRow> room)
 
     result.rows = EmptyRows(rowCount, std::move(room));
     // In chunks of rows rather than of runs, so that one large folder is shared out too.
-    const auto fill = [&](const tbb::blocked_range<std::size_t>& range) {
-        auto segment = std::upper_bound(segments.begin(), segments.end(), range.begin(),
+    ForChunks(rowCount, kChunkRows, [&](std::size_t begin, std::size_t end) {
+        auto segment = std::upper_bound(segments.begin(), segments.end(), begin,
                                         [](std::size_t row, const Segment& s) { return row < s.first; });
         --segment;
-        for (std::size_t r = range.begin(); r != range.end(); ++r) {
+        for (std::size_t r = begin; r != end; ++r) {
             while (r >= segment->first + segment->lines)
                 ++segment;
             const std::size_t line = segment->firstLine + (r - segment->first);
@@ -140,15 +135,13 @@ WalkRows RowsFromWalk(CStringArray& list, std::vector<ListRow> room)
             row[kCurrentName] = std::move(list[line]);
             row[kCurrentName].erase(0, LevelOf(codes[line]));
         }
-    };
-    tbb::parallel_for(tbb::blocked_range<std::size_t>(0, rowCount, kChunkRows), handoff::Handed(fill, &result));
-    handoff::Acquire(&result);
+    });
     return result;
 }
 
 void FreeTexts(std::span<ListRow> rows)
 {
-    ForChunks(rows.size(), [&](std::size_t i) {
+    ForEach(rows.size(), [&](std::size_t i) {
         for (CString& text : rows[i])
             CString().swap(text);
     });
