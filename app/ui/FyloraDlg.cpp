@@ -244,7 +244,10 @@ void CFyloraDlg::ConnectControls()
 
 void CFyloraDlg::AddStatusLine(const CString& text)
 {
-    m_ui->IDC_LOG->addItem(qttext::toQString(text));
+    if (m_reportRow >= 0)
+        m_ui->IDC_LOG->insertItem(m_reportRow++, qttext::toQString(text));
+    else
+        m_ui->IDC_LOG->addItem(qttext::toQString(text));
     m_logScroll.start();
 }
 
@@ -311,6 +314,7 @@ void CFyloraDlg::customEvent(QEvent* event)
         OnRefreshResultList(stage.file());
         break;
     }
+    ReleaseReportWhenSettled();
 }
 
 void CFyloraDlg::OnChangeStdDelims()

@@ -48,6 +48,35 @@ TEST_F(RowMarksInTheList, FailingRowsAreRedWithTheirReason)
     EXPECT_EQ(Files(dir.path()), (TreeFiles{{"a/x.jpg", "ax"}, {"a/y.jpg", "ay"}, {"b/x.jpg", "bx"}}));
 }
 
+// A row that the pass cannot rename gets the words of its red mark in its line, with
+// the folder the file stays in.
+TEST_F(RowMarksInTheList, PassTellsEachFailureInTheWordsOfItsMark)
+{
+    TestDir dir;
+    TestDir out;
+    dir.file("a/x.jpg", "ax");
+    dir.file("a/y.jpg", "ay");
+    dir.file("b/x.jpg", "bx");
+    out.file("y.jpg", "out");
+    ListFolder(dir.path());
+    Button("IDC_OUT_OTHER")->click();
+    Edit("IDC_OUT_DIR")->setText(QString::fromStdString(out.path()));
+    TakeStages();
+    const auto line = [&](const char* name, int row, const char* folder) {
+        return Sjis("ﾌｧｲﾙ名の変更に失敗しました。 (") + name + ") " +
+               qttext::toCp932(Cell(row, Qt::ToolTipRole).toString()) + Sjis(" ﾌｫﾙﾀﾞ: ") + dir.path() + folder;
+    };
+    const std::vector<CString> expected = {line("y.jpg", 1, "\\a"), line("x.jpg", 2, "\\b"),
+                                           Sjis("★一括変換実行★ 1個のﾌｧｲﾙ名を変更しました。")};
+    const int before = Log()->count();
+
+    Button("IDC_CONVERT")->click();
+
+    EXPECT_EQ(LogFrom(before), expected);
+    EXPECT_EQ(Files(dir.path()), (TreeFiles{{"a/y.jpg", "ay"}, {"b/x.jpg", "bx"}}));
+    EXPECT_EQ(Files(out.path()), (TreeFiles{{"x.jpg", "ax"}, {"y.jpg", "out"}}));
+}
+
 // Rows that swap their names, and a row whose destination another row frees, all
 // move; the list read back shows them under their new names.
 TEST_F(RowMarksInTheList, PassRenamesRowsThatWaitForEachOther)
