@@ -81,6 +81,8 @@ private:
     // current or both) restarts the analysis.
     void OnFileListSelection(const QItemSelection& selected, const QItemSelection& deselected);
     void OnFileListCurrent(const QModelIndex& current, const QModelIndex& previous);
+    // Empties both previews once the list has no rows left.
+    void ClearPreviewsOfEmptyList();
 
     // List editing, batch rename and text output (FyloraDlgListActions.cpp).
     void OnRemove();
