@@ -7,6 +7,8 @@
 #include "TestDir.h"
 #include "TreeContents.h"
 
+#include "../platform/MoveTestSupport.h"
+
 #include "platform/movefaults.h"
 
 #include <QCheckBox>
@@ -31,6 +33,7 @@ constexpr std::string_view kNoFolder = "出力先のﾌｫﾙﾀﾞがないた�
 constexpr std::string_view kNoName = "ﾌｧｲﾙ名に使えない名前のため変更できません。";
 constexpr std::string_view kVanished = "元のﾌｧｲﾙが見つからないため変更できません。";
 constexpr std::string_view kDiskFull = "ﾃﾞｨｽｸに空きがないため変更できません。";
+constexpr std::string_view kReadOnly = "書き込みが許可されていないため変更できません。";
 
 // The line of a row the pass could not rename: the file's name, why, and the folder
 // the file stays in.
@@ -227,6 +230,37 @@ TEST_F(BatchRename, DiskFullDuringACopyKeepsTheSource)
 
     EXPECT_EQ(lines, (std::vector<CString>{FailureLine("a.jpg", kDiskFull, dir.path()), SummaryLine(0)}));
     EXPECT_EQ(Files(dir.path()), (std::map<std::string, std::string>{{"a.jpg", "data"}}));
+}
+
+// The same on real file systems: a small disk of its own that a copy fills, and a
+// read-only one. Each line gives the reason the system gave, and every file is
+// whole where it was.
+TEST_F(BatchRename, RealDiskFullAndReadOnlyDiskAreReportedAndLeaveTheFile)
+{
+    movetest::ScopedMount small("tmpfs", "size=64k");
+    movetest::ScopedMount readOnly("tmpfs", "size=1m");
+    if (!small.mounted() || !readOnly.mounted())
+        GTEST_SKIP() << "cannot mount tmpfs here (needs root)";
+    TestDir dir;
+    dir.file("a.jpg", movetest::patterned(256 * 1024));
+    std::ofstream(readOnly.dir().path("c.jpg")) << "on a read-only disk";
+    ASSERT_EQ(mount(nullptr, readOnly.dir().path().c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr), 0);
+    const auto diskBefore = movetest::snapshot(dir);
+    const auto readOnlyBefore = movetest::snapshot(readOnly.dir());
+
+    ChooseOutputFolder(small.dir().path());
+    PutRows(dir.path(), {{"", "a.jpg", "", "b.jpg"}});
+    EXPECT_EQ(Convert(), (std::vector<CString>{FailureLine("a.jpg", kDiskFull, dir.path()), SummaryLine(0)}));
+    TakeStages();
+
+    Button("IDC_OUT_SAME")->click();
+    PutRows(readOnly.dir().path(), {{"", "c.jpg", "", "d.jpg"}});
+    EXPECT_EQ(Convert(),
+              (std::vector<CString>{FailureLine("c.jpg", kReadOnly, readOnly.dir().path()), SummaryLine(0)}));
+
+    EXPECT_EQ(movetest::snapshot(dir), diskBefore);
+    EXPECT_TRUE(movetest::snapshot(small.dir()).empty());
+    EXPECT_EQ(movetest::snapshot(readOnly.dir()), readOnlyBefore);
 }
 
 struct MissingFolderCase {
