@@ -96,9 +96,9 @@ private:
         return m_rows.Text(int(m_plan[index].row), FileListModel::CurrentName);
     }
 
-    // Whether an earlier move of the plan went into this move's destination, as the
-    // first of several rows that get one name does. The destinations are looked up
-    // only once a pass meets a name that is taken.
+    // Whether an earlier move of the plan has gone into this move's destination: of
+    // several rows that get one name, the first moves and the others find it taken.
+    // The destinations are gathered only once a pass meets a name that is taken.
     bool EarlierRowTookTheName(std::size_t index)
     {
         if (m_firstByDestination.empty()) {
