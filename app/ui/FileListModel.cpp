@@ -1,6 +1,7 @@
 #include "FileListModel.h"
 
 #include "QtText.h"
+#include "RowMarkIcon.h"
 #include "RowMarkText.h"
 
 #include <QColor>
@@ -37,9 +38,9 @@ QVariant FileListModel::data(const QModelIndex& index, int role) const
 {
     if (!index.isValid())
         return {};
-    if (role == Qt::ForegroundRole || role == Qt::ToolTipRole) {
+    if (role == Qt::ForegroundRole || role == Qt::ToolTipRole || role == Qt::DecorationRole) {
         // A row that will fail says so before anything else.
-        if (QVariant mark = MarkData(index.row(), role); mark.isValid())
+        if (QVariant mark = MarkData(index, role); mark.isValid())
             return mark;
     }
     const Row& row = m_rows[std::size_t(index.row())];
@@ -184,7 +185,8 @@ void FileListModel::SetMarks(std::vector<RowMark> marks)
 {
     m_marks = std::move(marks);
     if (rowCount() > 0)
-        emit dataChanged(index(0, 0), index(rowCount() - 1, ColumnCount - 1), {Qt::ForegroundRole, Qt::ToolTipRole});
+        emit dataChanged(index(0, 0), index(rowCount() - 1, ColumnCount - 1),
+                         {Qt::ForegroundRole, Qt::ToolTipRole, Qt::DecorationRole});
 }
 
 RowMark FileListModel::Mark(int row) const
@@ -192,12 +194,22 @@ RowMark FileListModel::Mark(int row) const
     return row >= 0 && std::size_t(row) < m_marks.size() ? m_marks[std::size_t(row)] : RowMark::Unchanged;
 }
 
-QVariant FileListModel::MarkData(int row, int role) const
+QVariant FileListModel::MarkData(const QModelIndex& index, int role) const
 {
-    const RowMark mark = Mark(row);
+    const RowMark mark = Mark(index.row());
     if (!WillFail(mark))
         return {};
-    if (role == Qt::ForegroundRole)
+    switch (role) {
+    case Qt::ForegroundRole:
         return QColor(Qt::red);
-    return MarkReason(mark);
+    case Qt::DecorationRole:
+        // The sign stands beside the new name, which is what fails.
+        if (index.column() != ConvertedName)
+            return {};
+        if (m_failingIcon.isNull())
+            m_failingIcon = FailingRowIcon();
+        return m_failingIcon;
+    default:
+        return MarkReason(mark);
+    }
 }

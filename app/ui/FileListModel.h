@@ -13,6 +13,7 @@
 #include "platform/types.h"
 
 #include <QAbstractTableModel>
+#include <QIcon>
 
 #include <array>
 #include <string_view>
@@ -70,15 +71,17 @@ public:
     void OutputColumnsChanged(int rows);
 
     // What the batch rename would do with each row, one mark per row: a row that
-    // will fail is shown in red with its reason as a tooltip. Any change of the rows
-    // themselves drops the marks until the converted list is recomputed.
+    // will fail is shown in red, with a sign beside its new name and its reason as a
+    // tooltip. Any change of the rows themselves drops the marks until the converted
+    // list is recomputed.
     void SetMarks(std::vector<RowMark> marks);
     RowMark Mark(int row) const;
 
 private:
-    QVariant MarkData(int row, int role) const;
+    QVariant MarkData(const QModelIndex& index, int role) const;
 
     std::vector<Row> m_rows;
     std::vector<RowMark> m_marks;
+    mutable QIcon m_failingIcon;
     RawNameMarks m_rawNames;
 };

@@ -152,6 +152,13 @@ void CFyloraDlg::SetUpEditBoxes()
     for (QLineEdit* edit : {m_ui->IDC_TARGET_DIR, m_ui->IDC_EXTENSIONS, m_ui->IDC_STD_DELIMS, m_ui->IDC_MARK_DELIM,
                             m_ui->IDC_PREFIX_TEXT, m_ui->IDC_REPLACE_TEXT, m_ui->IDC_OUT_DIR})
         MakeAnsiEdit(edit);
+    // The target folder is chosen with its button only. The styles here draw a
+    // read-only box like one that takes typing, so it gets the face colour of the
+    // dialog behind its text, which stays selectable for copying.
+    QPalette readOnly = m_ui->IDC_TARGET_DIR->palette();
+    for (const auto group : {QPalette::Active, QPalette::Inactive})
+        readOnly.setColor(group, QPalette::Base, readOnly.color(group, QPalette::Window));
+    m_ui->IDC_TARGET_DIR->setPalette(readOnly);
     // The digits box takes digits only; whatever number they make, or the arrows
     // write, is brought into range when the text changes.
     m_ui->IDC_DIGITS->setValidator(
@@ -187,6 +194,20 @@ void CFyloraDlg::SetUpFileList()
     QItemSelectionModel* selection = view->selectionModel();
     connect(selection, &QItemSelectionModel::selectionChanged, this, &CFyloraDlg::OnFileListSelection);
     connect(selection, &QItemSelectionModel::currentChanged, this, &CFyloraDlg::OnFileListCurrent);
+
+    // No stage runs for a list without rows, so the previews would go on showing a
+    // file that is no longer listed. A refill empties the list for a moment; queued,
+    // the check sees the list it ended with.
+    connect(m_fileList, &FileListModel::rowsRemoved, this, &CFyloraDlg::ClearPreviewsOfEmptyList, Qt::QueuedConnection);
+    connect(m_fileList, &FileListModel::modelReset, this, &CFyloraDlg::ClearPreviewsOfEmptyList, Qt::QueuedConnection);
+}
+
+void CFyloraDlg::ClearPreviewsOfEmptyList()
+{
+    if (m_fileList->rowCount() > 0)
+        return;
+    m_parsePreview->Clear();
+    m_resultPreview->Clear();
 }
 
 void CFyloraDlg::ConnectControls()
@@ -244,7 +265,10 @@ void CFyloraDlg::ConnectControls()
 
 void CFyloraDlg::AddStatusLine(const CString& text)
 {
-    m_ui->IDC_LOG->addItem(qttext::toQString(text));
+    if (m_reportRow >= 0)
+        m_ui->IDC_LOG->insertItem(m_reportRow++, qttext::toQString(text));
+    else
+        m_ui->IDC_LOG->addItem(qttext::toQString(text));
     m_logScroll.start();
 }
 
@@ -311,6 +335,7 @@ void CFyloraDlg::customEvent(QEvent* event)
         OnRefreshResultList(stage.file());
         break;
     }
+    ReleaseReportWhenSettled();
 }
 
 void CFyloraDlg::OnChangeStdDelims()

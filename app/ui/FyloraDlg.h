@@ -81,6 +81,8 @@ private:
     // current or both) restarts the analysis.
     void OnFileListSelection(const QItemSelection& selected, const QItemSelection& deselected);
     void OnFileListCurrent(const QModelIndex& current, const QModelIndex& previous);
+    // Empties both previews once the list has no rows left.
+    void ClearPreviewsOfEmptyList();
 
     // List editing, batch rename and text output (FyloraDlgListActions.cpp).
     void OnRemove();
@@ -94,6 +96,11 @@ private:
     bool RunPass(std::span<const PlannedMove> moves, RenameObserver& report);
     // True when a pass is running: the stage is then run once the pass is over.
     bool HoldStage(int type, int flag);
+    // Keeps the log's lines from firstLine on (a pass's failures and summary) last
+    // while the refresh that the pass set off runs: its stages' lines go in above.
+    void KeepReportLast(int firstLine);
+    // After each stage: once no refresh timer runs, lines go to the end again.
+    void ReleaseReportWhenSettled();
     void AddEditMenu(QMenuBar* menuBar);
     void EnableUndo();
     void OnUndo();
@@ -145,6 +152,8 @@ private:
     QAction* m_undoAction = nullptr;
     bool m_passRunning = false;
     std::vector<std::pair<int, int>> m_heldStages; // type and flag
+    // Where AddStatusLine puts a line while a pass's report stays last; -1 otherwise.
+    int m_reportRow = -1;
     QTimer m_logScroll;
     bool m_previewBuffersCreated = false;
 };

@@ -5,6 +5,7 @@
 #include "BusyCursor.h"
 #include "FixedText.h"
 #include "MessageBox.h"
+#include "MoveFailureText.h"
 #include "PassProgress.h"
 #include "StageEvent.h"
 #include "TimerIds.h"
@@ -17,6 +18,9 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QMenuBar>
+
+#include <string_view>
+#include <unordered_map>
 
 namespace {
 
@@ -43,15 +47,19 @@ CString TemporaryLine(const CString& name, const CString& temporary)
 }
 
 // Tells the status log what the pass did, as each outcome arrives: one line for each
-// row that could not be renamed and one for a file left under a temporary name; and
-// notes every file that moved, for the undo.
+// row that could not be renamed, with the reason and the folder the file stays in,
+// and one for a file left under a temporary name; and notes every file that moved,
+// for the undo.
 class PassReport final : public RenameObserver {
 public:
-    PassReport(CFyloraDlg& dialog, std::span<const PlannedMove> plan, const FileListModel& rows, UndoRecord& undo)
+    PassReport(CFyloraDlg& dialog, std::span<const PlannedMove> plan, const FileListModel& rows,
+               const CString& targetDir, UndoRecord& undo)
         : m_dialog(dialog)
         , m_plan(plan)
         , m_rows(rows)
+        , m_targetDir(targetDir)
         , m_undo(undo)
+        , m_moved(plan.size(), false)
     {
     }
 
@@ -61,13 +69,19 @@ public:
     {
         const PlannedMove& move = m_plan[index];
         if (result == platform::MoveResult::Moved) {
+            m_moved[index] = true;
             ++m_renamed;
             // A raw name written anew in UTF-8 keeps its path; there is nothing to undo.
             if (move.source != move.destination)
                 m_undo.Add(move.source, move.destination);
             return;
         }
-        m_dialog.AddStatusLine(FormatText(m_failed, Name(index).c_str()));
+        // The list's current path is relative to the target folder; the line names the
+        // folder whole, since a name alone may stand for files in several folders.
+        const CString folder = m_targetDir + m_rows.Text(int(move.row), FileListModel::CurrentPath);
+        const bool taken = result == platform::MoveResult::DestinationExists && EarlierRowTookTheName(index);
+        m_dialog.AddStatusLine(
+            FormatText(m_failed, Name(index).c_str(), MoveFailureReason(result, taken).c_str(), folder.c_str()));
     }
 
     void leftUnderTemporary(std::size_t index, const CString& temporary) override
@@ -82,16 +96,32 @@ private:
         return m_rows.Text(int(m_plan[index].row), FileListModel::CurrentName);
     }
 
+    // Whether an earlier move of the plan has gone into this move's destination: of
+    // several rows that get one name, the first moves and the others find it taken.
+    // The destinations are gathered only once a pass meets a name that is taken.
+    bool EarlierRowTookTheName(std::size_t index)
+    {
+        if (m_firstByDestination.empty()) {
+            for (std::size_t i = 0; i < m_plan.size(); ++i)
+                m_firstByDestination.emplace(m_plan[i].destination, i);
+        }
+        const std::size_t first = m_firstByDestination.at(m_plan[index].destination);
+        return first < index && m_moved[first];
+    }
+
     CFyloraDlg& m_dialog;
     std::span<const PlannedMove> m_plan;
     const FileListModel& m_rows;
+    const CString& m_targetDir;
     UndoRecord& m_undo;
-    const CString m_failed = Cp932("ﾌｧｲﾙ名の変更に失敗しました。 (%s)");
+    std::vector<bool> m_moved;
+    std::unordered_map<std::string_view, std::size_t> m_firstByDestination;
+    const CString m_failed = Cp932("ﾌｧｲﾙ名の変更に失敗しました。 (%s) %s ﾌｫﾙﾀﾞ: %s");
     int m_renamed = 0;
 };
 
 // The same for the undo: a line names each file that cannot go back, by the path it
-// has; the moves not reached by a stopped undo stay in the record.
+// has, and says why; the moves not reached by a stopped undo stay in the record.
 class UndoReport final : public RenameObserver {
 public:
     UndoReport(CFyloraDlg& dialog, std::span<const PlannedMove> moves)
@@ -109,7 +139,8 @@ public:
         if (result == platform::MoveResult::Moved)
             ++m_back;
         else
-            m_dialog.AddStatusLine(FormatText(m_failed, m_moves[index].source.c_str()));
+            m_dialog.AddStatusLine(
+                FormatText(m_failed, m_moves[index].source.c_str(), MoveFailureReason(result).c_str()));
     }
 
     void leftUnderTemporary(std::size_t index, const CString& temporary) override
@@ -131,7 +162,7 @@ private:
     CFyloraDlg& m_dialog;
     std::span<const PlannedMove> m_moves;
     std::vector<bool> m_reached;
-    const CString m_failed = Cp932("ﾌｧｲﾙ名を元に戻せませんでした。 (%s)");
+    const CString m_failed = Cp932("ﾌｧｲﾙ名を元に戻せませんでした。 (%s) %s");
     int m_back = 0;
 };
 
@@ -178,12 +209,14 @@ void CFyloraDlg::OnConvert()
     // pass goes on.
     const std::vector<PlannedMove> plan = BuildRenamePlan(m_fileList->Rows(), PlacesFor(settings));
     m_undo.Clear();
-    PassReport report(*this, plan, *m_fileList, m_undo);
+    const int reportStart = m_ui->IDC_LOG->count();
+    PassReport report(*this, plan, *m_fileList, settings.targetDir, m_undo);
     const bool stopped = RunPass(plan, report);
     m_undo.Seal();
     if (stopped)
         AddStatusLine(Cp932("一括変換を中止しました。"));
     AddStatusLine(FormatText(Cp932("★一括変換実行★ %d個のﾌｧｲﾙ名を変更しました。"), report.renamed()));
+    KeepReportLast(reportStart);
     EnableUndo();
 
     // The files now carry the names the rules made; the rules go off so that the
@@ -195,6 +228,8 @@ void CFyloraDlg::OnConvert()
 
 bool CFyloraDlg::RunPass(std::span<const PlannedMove> moves, RenameObserver& report)
 {
+    // The lines of this pass go to the end of the log, below any earlier report.
+    m_reportRow = -1;
     PassProgress progress(this, moves.size());
     WithProgress observer(report, progress);
     // The progress dialog lets events through, so a timer may post a stage; it waits
@@ -212,6 +247,27 @@ bool CFyloraDlg::HoldStage(int type, int flag)
     if (m_passRunning)
         m_heldStages.emplace_back(type, flag);
     return m_passRunning;
+}
+
+void CFyloraDlg::KeepReportLast(int firstLine)
+{
+    // The list read back and the held stages add their lines after the pass; above
+    // the report they leave its failures where the user looks once the pass is over.
+    m_reportRow = firstLine;
+}
+
+void CFyloraDlg::ReleaseReportWhenSettled()
+{
+    if (m_reportRow < 0 || m_timers.AnyActive())
+        return;
+    // A stage posted already is delivered before this call and may start a timer.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (!m_timers.AnyActive())
+                m_reportRow = -1;
+        },
+        Qt::QueuedConnection);
 }
 
 void CFyloraDlg::AddEditMenu(QMenuBar* menuBar)
@@ -241,12 +297,14 @@ void CFyloraDlg::OnUndo()
     const BusyCursor busy;
     const std::vector<PlannedMove> moves = m_undo.MovesBack();
     m_undo.Clear();
+    const int reportStart = m_ui->IDC_LOG->count();
     UndoReport report(*this, moves);
     if (RunPass(moves, report)) {
         AddStatusLine(Cp932("元に戻すのを中止しました。"));
         report.KeepUnreached(m_undo);
     }
     AddStatusLine(FormatText(Cp932("★元に戻す★ %d個のﾌｧｲﾙ名を戻しました。"), report.back()));
+    KeepReportLast(reportStart);
     EnableUndo();
     m_timers.Restart(kTimerNewList);
 }

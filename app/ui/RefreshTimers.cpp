@@ -4,6 +4,8 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
+
 namespace {
 
 std::chrono::milliseconds g_delay{200};
@@ -53,6 +55,11 @@ void RefreshTimers::Stop(int id)
 {
     if (IsTimerId(id))
         m_timers[std::size_t(id - 1)].stop();
+}
+
+bool RefreshTimers::AnyActive() const
+{
+    return std::any_of(m_timers.begin(), m_timers.end(), [](const QTimer& timer) { return timer.isActive(); });
 }
 
 void RefreshTimers::SetDelay(std::chrono::milliseconds delay)

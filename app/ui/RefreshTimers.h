@@ -25,6 +25,8 @@ public:
     // now and fires once.
     void Restart(int id);
     void Stop(int id);
+    // Whether a timer is still counting down, so that its stage is yet to be posted.
+    bool AnyActive() const;
 
     // The delay every later start uses; 200 ms in the product. Tests shorten it so that
     // a chain runs in a few milliseconds.

@@ -32,6 +32,12 @@ void CStructView::SetRecord(const NameRecord& rec, const CUIntArray* list)
     m_orderEntries = list;
 }
 
+void CStructView::Clear()
+{
+    m_record = NameRecord{};
+    update();
+}
+
 void CStructView::Render(QPainter& painter) const
 {
     painter.fillRect(QRect(QPoint(0, 0), m_backBuffer.size()), Qt::white);

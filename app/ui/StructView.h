@@ -36,6 +36,8 @@ public:
     // for a repaint.
     void SetRecord(const NameRecord& rec, const CUIntArray* list);
     const NameRecord& GetRecord() const { return m_record; }
+    // Shows no name at all, in the way the view last drew one, and repaints.
+    void Clear();
 
     // Draws the record as one line into painter, over a white area of the view's size.
     void Render(QPainter& painter) const;

@@ -7,6 +7,8 @@
 #include "TestDir.h"
 #include "TreeContents.h"
 
+#include "../platform/MoveTestSupport.h"
+
 #include "platform/movefaults.h"
 
 #include <QCheckBox>
@@ -24,9 +26,21 @@ namespace {
 namespace fs = std::filesystem;
 using testing::Contains;
 
-CString FailureLine(std::string_view name)
+// Why a row was not renamed, in the words of its mark where it has one.
+constexpr std::string_view kExists = "同じ名前のﾌｧｲﾙが既にあるため変更できません。";
+constexpr std::string_view kSameName = "上の行と同じﾌｧｲﾙ名になるため変更できません。";
+constexpr std::string_view kNoFolder = "出力先のﾌｫﾙﾀﾞがないため変更できません。";
+constexpr std::string_view kNoName = "ﾌｧｲﾙ名に使えない名前のため変更できません。";
+constexpr std::string_view kVanished = "元のﾌｧｲﾙが見つからないため変更できません。";
+constexpr std::string_view kDiskFull = "ﾃﾞｨｽｸに空きがないため変更できません。";
+constexpr std::string_view kReadOnly = "書き込みが許可されていないため変更できません。";
+
+// The line of a row the pass could not rename: the file's name, why, and the folder
+// the file stays in.
+CString FailureLine(std::string_view name, std::string_view reason, std::string_view folder)
 {
-    return Sjis("ﾌｧｲﾙ名の変更に失敗しました。 (") + CString(name) + ")";
+    return Sjis("ﾌｧｲﾙ名の変更に失敗しました。 (") + CString(name) + ") " + Sjis(reason) + Sjis(" ﾌｫﾙﾀﾞ: ") +
+           CString(folder);
 }
 
 CString SummaryLine(int renamed)
@@ -65,7 +79,7 @@ public:
 
 struct RowCase {
     FileListModel::Row row;
-    bool fails;
+    std::string_view reason; // empty for a row that is renamed or skipped
 };
 
 // One pass over rows that each meet a different obstacle. Every refused row gets its
@@ -80,23 +94,23 @@ TEST_F(BatchRename, RefusedRowsLeaveEveryFileAsItWas)
     dir.folder("x");
     const CString table = Sjis("表.jpg"); // its second byte is that of "\"
     const RowCase cases[] = {
-        {{"", "keep.jpg", "", "keep.jpg"}, false},       // unchanged: skipped, no line
-        {{"", "new.jpg", "", "taken.jpg"}, true},        // the destination exists
-        {{"", "gone.jpg", "", "back.jpg"}, true},        // the file has vanished
-        {{"", "lost.jpg", "\\nofolder", "lost.jpg"}, true}, // its folder does not exist
-        {{"", "dots.jpg", "", ".."}, true},              // no file name
-        {{"", "bs.jpg", "", "x\\y.jpg"}, true},          // would go into the folder x
-        {{"", "empty.jpg", "", ""}, true},
-        {{"", "star.jpg", "", "a*b.jpg"}, true},         // the folder listing would hide it
-        {{"", "ok.jpg", "", table}, false},
-        {{"", "Photo.JPG", "", "photo.jpg"}, false}, // only the letter case changes
+        {{"", "keep.jpg", "", "keep.jpg"}, {}},             // unchanged: skipped, no line
+        {{"", "new.jpg", "", "taken.jpg"}, kExists},
+        {{"", "gone.jpg", "", "back.jpg"}, kVanished},
+        {{"", "lost.jpg", "\\nofolder", "lost.jpg"}, kNoFolder},
+        {{"", "dots.jpg", "", ".."}, kNoName},
+        {{"", "bs.jpg", "", "x\\y.jpg"}, kNoName},          // would go into the folder x
+        {{"", "empty.jpg", "", ""}, kNoName},
+        {{"", "star.jpg", "", "a*b.jpg"}, kNoName},         // the folder listing would hide it
+        {{"", "ok.jpg", "", table}, {}},
+        {{"", "Photo.JPG", "", "photo.jpg"}, {}}, // only the letter case changes
     };
     std::vector<FileListModel::Row> rows;
     std::vector<CString> lines;
     for (const RowCase& c : cases) {
         rows.push_back(c.row);
-        if (c.fails)
-            lines.push_back(FailureLine(c.row[FileListModel::CurrentName]));
+        if (!c.reason.empty())
+            lines.push_back(FailureLine(c.row[FileListModel::CurrentName], c.reason, dir.path()));
     }
     lines.push_back(SummaryLine(2));
     PutRows(dir.path(), rows);
@@ -123,7 +137,7 @@ TEST_F(BatchRename, CollidingDestinationsMoveOnlyTheFirst)
     ListFolder(dir.path());
     ChooseOutputFolder(out.path());
 
-    EXPECT_EQ(Convert(), (std::vector<CString>{FailureLine("x.jpg"), SummaryLine(1)}));
+    EXPECT_EQ(Convert(), (std::vector<CString>{FailureLine("x.jpg", kSameName, dir.path() + "\\b"), SummaryLine(1)}));
 
     EXPECT_TRUE(messages.empty());
     EXPECT_EQ(Files(out.path()), (std::map<std::string, std::string>{{"x.jpg", "first"}}));
@@ -144,7 +158,7 @@ TEST_F(BatchRename, ConvertedNameWithASeparatorIsRefused)
     TakeStages();
     ASSERT_EQ(Column(FileListModel::ConvertedName), std::vector<CString>{"a/b.jpg"});
 
-    EXPECT_EQ(Convert(), (std::vector<CString>{FailureLine("a-b.jpg"), SummaryLine(0)}));
+    EXPECT_EQ(Convert(), (std::vector<CString>{FailureLine("a-b.jpg", kNoName, dir.path()), SummaryLine(0)}));
 
     EXPECT_EQ(Files(dir.path()), (std::map<std::string, std::string>{{"a-b.jpg", "content"}}));
 }
@@ -214,8 +228,39 @@ TEST_F(BatchRename, DiskFullDuringACopyKeepsTheSource)
     const std::vector<CString> lines = Convert();
     platform::testing::setMoveFaultHook({});
 
-    EXPECT_EQ(lines, (std::vector<CString>{FailureLine("a.jpg"), SummaryLine(0)}));
+    EXPECT_EQ(lines, (std::vector<CString>{FailureLine("a.jpg", kDiskFull, dir.path()), SummaryLine(0)}));
     EXPECT_EQ(Files(dir.path()), (std::map<std::string, std::string>{{"a.jpg", "data"}}));
+}
+
+// The same on real file systems: a small disk of its own that a copy fills, and a
+// read-only one. Each line gives the reason the system gave, and every file is
+// whole where it was.
+TEST_F(BatchRename, RealDiskFullAndReadOnlyDiskAreReportedAndLeaveTheFile)
+{
+    movetest::ScopedMount small("tmpfs", "size=64k");
+    movetest::ScopedMount readOnly("tmpfs", "size=1m");
+    if (!small.mounted() || !readOnly.mounted())
+        GTEST_SKIP() << "cannot mount tmpfs here (needs root)";
+    TestDir dir;
+    dir.file("a.jpg", movetest::patterned(256 * 1024));
+    std::ofstream(readOnly.dir().path("c.jpg")) << "on a read-only disk";
+    ASSERT_EQ(mount(nullptr, readOnly.dir().path().c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr), 0);
+    const auto diskBefore = movetest::snapshot(dir);
+    const auto readOnlyBefore = movetest::snapshot(readOnly.dir());
+
+    ChooseOutputFolder(small.dir().path());
+    PutRows(dir.path(), {{"", "a.jpg", "", "b.jpg"}});
+    EXPECT_EQ(Convert(), (std::vector<CString>{FailureLine("a.jpg", kDiskFull, dir.path()), SummaryLine(0)}));
+    TakeStages();
+
+    Button("IDC_OUT_SAME")->click();
+    PutRows(readOnly.dir().path(), {{"", "c.jpg", "", "d.jpg"}});
+    EXPECT_EQ(Convert(),
+              (std::vector<CString>{FailureLine("c.jpg", kReadOnly, readOnly.dir().path()), SummaryLine(0)}));
+
+    EXPECT_EQ(movetest::snapshot(dir), diskBefore);
+    EXPECT_TRUE(movetest::snapshot(small.dir()).empty());
+    EXPECT_EQ(movetest::snapshot(readOnly.dir()), readOnlyBefore);
 }
 
 struct MissingFolderCase {
@@ -329,6 +374,36 @@ TEST_F(BatchRename, PassSwitchesTheRulesOffAndListsTheNewNames)
     EXPECT_THAT(stages, Contains(kList1));
     EXPECT_EQ(Column(FileListModel::CurrentName), newNames);
     EXPECT_EQ(Column(FileListModel::ConvertedName), newNames);
+}
+
+// The list read back after a pass and the stages that follow it add their lines above
+// the pass's report, so that its failures and summary are what the log shows last;
+// what the user does next is logged below them again.
+TEST_F(BatchRename, ReportStaysLastBelowTheRefreshThatFollows)
+{
+    TestDir dir;
+    for (const char* name : {"a.jpg", "b.jpg", "c.jpg"})
+        dir.file(name, name);
+    ListFolder(dir.path());
+    PutRows(dir.path(), {{"", "a.jpg", "", "d.jpg"}, {"", "b.jpg", "", "c.jpg"}});
+    const int before = Log()->count();
+
+    Button("IDC_CONVERT")->click();
+    TakeStages();
+
+    const std::vector<CString> lines = LogFrom(before);
+    ASSERT_GE(lines.size(), 3u);
+    EXPECT_EQ(std::vector<CString>(lines.end() - 2, lines.end()),
+              (std::vector<CString>{FailureLine("b.jpg", kExists, dir.path()), SummaryLine(1)}));
+    EXPECT_THAT(std::vector<CString>(lines.begin(), lines.end() - 2), Contains(Sjis("3個のﾌｧｲﾙを検出しました。")));
+    EXPECT_EQ(Log()->currentRow(), Log()->count() - 1);
+
+    Button("IDC_REFRESH")->click();
+    TakeStages();
+    const std::vector<CString> next = LogFrom(before);
+    EXPECT_EQ(std::vector<CString>(next.begin(), next.begin() + std::ptrdiff_t(lines.size())), lines);
+    EXPECT_EQ(next.back(), Sjis("変換後のﾌｧｲﾙ名一覧を更新しました。"));
+    EXPECT_EQ(Files(dir.path()), (TreeFiles{{"b.jpg", "b.jpg"}, {"c.jpg", "c.jpg"}, {"d.jpg", "a.jpg"}}));
 }
 
 TEST_F(BatchRename, EmptyListStillEndsThePass)

@@ -158,7 +158,9 @@ TEST_F(JapaneseNames, MovesIntoARawOutputFolderAndRefusesATwinName)
     Edit("IDC_OUT_DIR")->setText(QString::fromStdString(dir.path("出力")));
     TakeStages();
 
-    EXPECT_EQ(Convert(), (std::vector<CString>{Sjis("ﾌｧｲﾙ名の変更に失敗しました。 (～a.jpg)"),
+    EXPECT_EQ(Convert(), (std::vector<CString>{Sjis("ﾌｧｲﾙ名の変更に失敗しました。 (～a.jpg) "
+                                                     "同じ名前のﾌｧｲﾙが既にあるため変更できません。 ﾌｫﾙﾀﾞ: " +
+                                                     dir.path("in")),
                                                 Sjis("★一括変換実行★ 2個のﾌｧｲﾙ名を変更しました。")}));
     EXPECT_TRUE(messages.empty());
     EXPECT_EQ(Files(dir.path()), (TreeFiles{{"in/～a.jpg", "windows"},

@@ -111,7 +111,8 @@ TEST_F(PassAndUndo, FileThatCannotGoBackIsNamed)
     const std::vector<CString> lines = LinesOf([&] { UndoAction()->trigger(); });
 
     const CString prefix = Sjis("ﾌｧｲﾙ名を元に戻せませんでした。 (") + CString(dir.path()) + "\\";
-    EXPECT_THAT(lines, testing::UnorderedElementsAre(prefix + "Pc.jpg)", prefix + "Pd.jpg)",
+    EXPECT_THAT(lines, testing::UnorderedElementsAre(prefix + Sjis("Pc.jpg) 元のﾌｧｲﾙが見つからないため変更できません。"),
+                                                     prefix + Sjis("Pd.jpg) 同じ名前のﾌｧｲﾙが既にあるため変更できません。"),
                                                      Sjis("★元に戻す★ 3個のﾌｧｲﾙ名を戻しました。")));
     EXPECT_EQ(lines.back(), Sjis("★元に戻す★ 3個のﾌｧｲﾙ名を戻しました。"));
     EXPECT_EQ(Files(dir.path()),

@@ -48,6 +48,71 @@ TEST_F(RowMarksInTheList, FailingRowsAreRedWithTheirReason)
     EXPECT_EQ(Files(dir.path()), (TreeFiles{{"a/x.jpg", "ax"}, {"a/y.jpg", "ay"}, {"b/x.jpg", "bx"}}));
 }
 
+// A selected row is drawn in the selection's own text colour, which hides the red of
+// its mark; the sign beside its new name keeps the mark in sight.
+TEST_F(RowMarksInTheList, ASelectedFailingRowStillShowsItsMark)
+{
+    TestDir dir;
+    TestDir out;
+    dir.file("a/x.jpg", "ax");
+    dir.file("b/x.jpg", "bx");
+    dialog->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
+    ListFolder(dir.path());
+    Button("IDC_OUT_OTHER")->click();
+    Edit("IDC_OUT_DIR")->setText(QString::fromStdString(out.path()));
+    TakeStages();
+    ListView()->selectRow(1);
+    TakeStages();
+    ASSERT_TRUE(ListView()->selectionModel()->isRowSelected(1, {}));
+    ASSERT_EQ(Rows()->Mark(1), RowMark::SameDestination);
+
+    // Red as the mark is drawn, far from the selection's colours and from black text.
+    const auto redPixels = [&](int row) {
+        const QRect cell = ListView()->visualRect(Rows()->index(row, FileListModel::ConvertedName));
+        const QImage shown = ListView()->viewport()->grab(cell).toImage();
+        int count = 0;
+        for (int y = 0; y < shown.height(); ++y) {
+            for (int x = 0; x < shown.width(); ++x) {
+                const QColor pixel = shown.pixelColor(x, y);
+                count += pixel.red() > 200 && pixel.green() < 80 && pixel.blue() < 80;
+            }
+        }
+        return count;
+    };
+    EXPECT_GE(redPixels(1), 20);
+    EXPECT_EQ(redPixels(0), 0);
+}
+
+// A row that the pass cannot rename gets the words of its red mark in its line, with
+// the folder the file stays in.
+TEST_F(RowMarksInTheList, PassTellsEachFailureInTheWordsOfItsMark)
+{
+    TestDir dir;
+    TestDir out;
+    dir.file("a/x.jpg", "ax");
+    dir.file("a/y.jpg", "ay");
+    dir.file("b/x.jpg", "bx");
+    out.file("y.jpg", "out");
+    ListFolder(dir.path());
+    Button("IDC_OUT_OTHER")->click();
+    Edit("IDC_OUT_DIR")->setText(QString::fromStdString(out.path()));
+    TakeStages();
+    const auto line = [&](const char* name, int row, const char* folder) {
+        return Sjis("ﾌｧｲﾙ名の変更に失敗しました。 (") + name + ") " +
+               qttext::toCp932(Cell(row, Qt::ToolTipRole).toString()) + Sjis(" ﾌｫﾙﾀﾞ: ") + dir.path() + folder;
+    };
+    const std::vector<CString> expected = {line("y.jpg", 1, "\\a"), line("x.jpg", 2, "\\b"),
+                                           Sjis("★一括変換実行★ 1個のﾌｧｲﾙ名を変更しました。")};
+    const int before = Log()->count();
+
+    Button("IDC_CONVERT")->click();
+
+    EXPECT_EQ(LogFrom(before), expected);
+    EXPECT_EQ(Files(dir.path()), (TreeFiles{{"a/y.jpg", "ay"}, {"b/x.jpg", "bx"}}));
+    EXPECT_EQ(Files(out.path()), (TreeFiles{{"x.jpg", "ax"}, {"y.jpg", "out"}}));
+}
+
 // Rows that swap their names, and a row whose destination another row frees, all
 // move; the list read back shows them under their new names.
 TEST_F(RowMarksInTheList, PassRenamesRowsThatWaitForEachOther)
