@@ -90,9 +90,13 @@ private:
     void OnExport();
 
     // The batch rename's pass and its undo (FyloraDlgPass.cpp). A pass runs with a
-    // progress dialog and holds back the stages posted meanwhile; true when stopped.
+    // progress dialog; true when stopped.
     bool RunPass(std::span<const PlannedMove> moves, RenameObserver& report);
-    // True when a pass is running: the stage is then run once the pass is over.
+    // From HoldStages to PostHeldStages every stage that arrives is held back, and
+    // then posted again in the order it came.
+    void HoldStages();
+    void PostHeldStages();
+    // True when stages are held: this one then runs once they are posted again.
     bool HoldStage(int type, int flag);
     void AddEditMenu(QMenuBar* menuBar);
     void EnableUndo();
@@ -143,7 +147,7 @@ private:
     // What the last pass moved, until it is undone or another target folder is named.
     UndoRecord m_undo;
     QAction* m_undoAction = nullptr;
-    bool m_passRunning = false;
+    bool m_holdingStages = false;
     std::vector<std::pair<int, int>> m_heldStages; // type and flag
     QTimer m_logScroll;
     bool m_previewBuffersCreated = false;
