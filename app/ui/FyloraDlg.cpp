@@ -29,6 +29,7 @@
 #include <QMenuBar>
 #include <QRegularExpressionValidator>
 
+#include <cerrno>
 #include <thread>
 
 namespace {
@@ -524,8 +525,14 @@ int CFyloraDlg::OnRefreshResultList(std::FILE* file)
     const ConvertSettings settings = ReadSettings();
     FileListRows rows(*m_fileList);
     std::function<void(std::string_view)> exportText;
-    if (file)
-        exportText = [file](std::string_view text) { std::fwrite(text.data(), 1, text.size(), file); };
+    if (file) {
+        // The first write that fails keeps its reason for the export to report: the
+        // stream drops the lines it could not write and forgets why.
+        exportText = [this, file](std::string_view text) {
+            if (std::fwrite(text.data(), 1, text.size(), file) != text.size() && m_exportError == 0)
+                m_exportError = errno;
+        };
+    }
     // Every row is converted at once, in parallel. A name composed from a cut text is
     // not the name the rules give, so such a row keeps its current path and name, and
     // no file is renamed to a name the user never asked for.

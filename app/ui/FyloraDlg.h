@@ -149,6 +149,9 @@ private:
     QAction* m_undoAction = nullptr;
     bool m_holdingStages = false;
     std::vector<std::pair<int, int>> m_heldStages; // type and flag
+    // Why the converted-list stage could not write a line of name.csv (an errno
+    // value), for the export that handed it the file; 0 while every line went out.
+    int m_exportError = 0;
     QTimer m_logScroll;
     bool m_previewBuffersCreated = false;
 };
