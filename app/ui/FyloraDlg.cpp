@@ -28,6 +28,7 @@
 #include <QKeyEvent>
 #include <QMenuBar>
 #include <QRegularExpressionValidator>
+#include <QSignalBlocker>
 
 #include <cerrno>
 #include <thread>
@@ -60,6 +61,9 @@ constexpr int kColumnWidths[FileListModel::ColumnCount] = {160, 120, 160, 120};
 // stays in the target folder itself.
 constexpr unsigned kSubfolderDepth = 32;
 constexpr unsigned kNoSubfolderDepth = 0;
+
+// The digit count that ticking the numbering writes into an empty digits box.
+constexpr int kDigitsWhenSwitchedOn = 3;
 
 CString EditText(const QLineEdit* edit)
 {
@@ -153,11 +157,12 @@ void CFyloraDlg::SetUpEditBoxes()
     for (QLineEdit* edit : {m_ui->IDC_TARGET_DIR, m_ui->IDC_EXTENSIONS, m_ui->IDC_STD_DELIMS, m_ui->IDC_MARK_DELIM,
                             m_ui->IDC_PREFIX_TEXT, m_ui->IDC_REPLACE_TEXT, m_ui->IDC_OUT_DIR})
         MakeAnsiEdit(edit);
-    // The digits box takes digits only; whatever number they make, or the arrows
-    // write, is brought into range when the text changes.
+    // The digits box takes digits only; whatever number they make is brought into
+    // range once the user is done with the box, and the arrows step within it.
     m_ui->IDC_DIGITS->setValidator(
         new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), m_ui->IDC_DIGITS));
     m_ui->IDC_DIGITS_SPIN->SetBuddy(m_ui->IDC_DIGITS);
+    m_ui->IDC_DIGITS_SPIN->SetRange(kMinDigits, kMaxDigits);
 }
 
 void CFyloraDlg::SetUpFileList()
@@ -205,9 +210,17 @@ void CFyloraDlg::ConnectControls()
 
     connect(m_ui->IDC_USE_SEQ, &QCheckBox::clicked, this, [this] {
         EnableSeqControls();
+        // The box starts empty, which composes no number; the rule just switched on
+        // shows its numbers at once.
+        if (m_ui->IDC_USE_SEQ->isChecked() && m_ui->IDC_DIGITS->text().isEmpty())
+            m_ui->IDC_DIGITS->setText(QString::number(kDigitsWhenSwitchedOn));
         m_timers.Restart(kTimerRules);
     });
-    connect(m_ui->IDC_DIGITS, &QLineEdit::textChanged, this, &CFyloraDlg::OnChangeDigits);
+    // A number is corrected only once the user is done with it, so that the texts
+    // on the way to it (an emptied box, the 1 of 10) are not corrected under the
+    // keys. Until then the stages read it as it will be corrected.
+    connect(m_ui->IDC_DIGITS, &QLineEdit::textChanged, this, restart(kTimerRules));
+    connect(m_ui->IDC_DIGITS, &QLineEdit::editingFinished, this, &CFyloraDlg::CorrectDigits);
     for (QAbstractButton* button :
          {static_cast<QAbstractButton*>(m_ui->IDC_USE_PREFIX), static_cast<QAbstractButton*>(m_ui->IDC_PREFIX_ALLDIRS),
           static_cast<QAbstractButton*>(m_ui->IDC_PREFIX_SUBDIR), static_cast<QAbstractButton*>(m_ui->IDC_PREFIX_CUSTOM)}) {
@@ -258,7 +271,7 @@ ConvertSettings CFyloraDlg::ReadSettings() const
     settings.stdDelims = EditText(m_ui->IDC_STD_DELIMS);
     settings.markDelim = EditText(m_ui->IDC_MARK_DELIM);
     settings.useSeq = m_ui->IDC_USE_SEQ->isChecked();
-    settings.digits = LeadingNumber(EditText(m_ui->IDC_DIGITS));
+    settings.digits = DigitsInEffect(EditText(m_ui->IDC_DIGITS));
     settings.usePrefix = m_ui->IDC_USE_PREFIX->isChecked();
     // The first checked button decides, tested in the order the group shows them.
     settings.prefixMode = m_ui->IDC_PREFIX_ALLDIRS->isChecked() ? PrefixMode::AllDirs
@@ -334,14 +347,14 @@ void CFyloraDlg::OnChangeMarkDelim()
     m_timers.Restart(kTimerDelimiters);
 }
 
-void CFyloraDlg::OnChangeDigits()
+void CFyloraDlg::CorrectDigits()
 {
-    // A corrected text raises this event again and then passes.
-    if (const auto clamped = ClampDigits(LeadingNumber(EditText(m_ui->IDC_DIGITS)))) {
-        m_ui->IDC_DIGITS->setText(QString::number(*clamped));
-        return;
+    // The corrected text stands for the digit count the stages have read all along,
+    // so it restarts nothing.
+    if (const auto corrected = CorrectedDigits(EditText(m_ui->IDC_DIGITS))) {
+        const QSignalBlocker quiet(m_ui->IDC_DIGITS);
+        m_ui->IDC_DIGITS->setText(QString::number(*corrected));
     }
-    m_timers.Restart(kTimerRules);
 }
 
 void CFyloraDlg::OnChangeReplaceText()
@@ -503,6 +516,7 @@ void CFyloraDlg::OnRefreshAnalysis(int flag)
 
 void CFyloraDlg::OnRefreshResultPreview(int flag)
 {
+    CorrectDigits();
     const NameRecord& parsed = m_parsePreview->GetRecord();
     // With no analysed name there is nothing to convert, and the chain ends here.
     if (parsed.name[0] == '\0')
@@ -522,6 +536,7 @@ void CFyloraDlg::OnRefreshResultPreview(int flag)
 int CFyloraDlg::OnRefreshResultList(std::FILE* file)
 {
     BusyCursor busy;
+    CorrectDigits();
     const ConvertSettings settings = ReadSettings();
     FileListRows rows(*m_fileList);
     std::function<void(std::string_view)> exportText;

@@ -64,7 +64,9 @@ private:
     // Input checks and corrections.
     void OnChangeStdDelims();
     void OnChangeMarkDelim();
-    void OnChangeDigits();
+    // Brings the digits box's number into range, when the user leaves the box and
+    // when a stage reads it.
+    void CorrectDigits();
     void OnChangeReplaceText();
     // The two folder buttons: opens the picker on the folder that edit names and, when
     // a folder is chosen, writes it there and starts timerId.
