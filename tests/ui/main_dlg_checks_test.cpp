@@ -8,6 +8,8 @@
 #include "engine/NameRecord.h"
 
 #include <QCheckBox>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QRadioButton>
 
@@ -304,6 +306,41 @@ TEST_F(MainDlgTest, DigitsBoxTakesDigitsOnlyAndEditBoxesOnlyCp932)
     extensions->insert(QStringLiteral("jpg"));
     extensions->insert(QStringLiteral("é"));
     EXPECT_EQ(extensions->text(), QStringLiteral("jpg"));
+}
+
+// A paste keeps the characters CP932 holds and leaves out the others, whole
+// characters beyond the first plane among them, with the cursor behind the kept text.
+TEST_F(MainDlgTest, PasteKeepsTheCharactersCp932Holds)
+{
+    struct Case {
+        const char* before;
+        int cursor;
+        const char* pasted;
+        const char* after;
+        int cursorAfter;
+    };
+    const Case cases[] = {
+        {"", 0, "写真é.jpg", "写真.jpg", 6},
+        {"ab", 1, "xéy", "axyb", 3},
+        {"", 0, "😀a😀", "a", 1},
+        {"jpg", 3, "é", "jpg", 3},
+        // 〜 as input methods type it (U+301C) is CP932's 0x8160.
+        {"", 0, "〜ソ", "〜ソ", 2},
+    };
+    QLineEdit* edit = Edit("IDC_PREFIX_TEXT");
+    edit->setEnabled(true);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pasted);
+        edit->setText(QString::fromUtf8(c.before));
+        edit->setCursorPosition(c.cursor);
+        QGuiApplication::clipboard()->setText(QString::fromUtf8(c.pasted));
+
+        edit->paste();
+
+        EXPECT_EQ(edit->text().toStdString(), c.after);
+        EXPECT_EQ(edit->cursorPosition(), c.cursorAfter);
+    }
+    EXPECT_TRUE(messages.empty());
 }
 
 TEST_F(MainDlgTest, ReadsTheSettingsFromTheControlsAsCp932)
