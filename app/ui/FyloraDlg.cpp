@@ -494,6 +494,13 @@ void CFyloraDlg::UpdateCurrentFileList()
     // Names the walker could not hold are not in the list; the user hears how many.
     if (const unsigned leftOut = walker->gFc_GetNumOfLeftOut(); leftOut > 0)
         AddStatusLine(FormatText(Cp932("扱えない名前のﾌｧｲﾙ%d個は一覧に含めていません。"), int(leftOut)));
+    // Nor are the files of folders the walker could not read. When the target folder
+    // itself is one, the walk has nothing at all, since every folder it reads is listed.
+    if (const unsigned unreadable = walker->gFc_GetNumOfUnreadable(); unreadable > 0) {
+        AddStatusLine(walker->gFc_GetNumOfDir() + walker->gFc_GetNumOfFile() == 0
+                          ? FormatText(Cp932("対象ﾌｫﾙﾀﾞを読めません。 (%s)"), settings.targetDir.c_str())
+                          : FormatText(Cp932("読めないﾌｫﾙﾀﾞ%d個の中身は一覧に含めていません。"), int(unreadable)));
+    }
     delete walker;
     // The walker's list was freed on this thread but built on others.
     platform::returnFreedMemory();
