@@ -47,6 +47,23 @@ TEST_F(MainDlgTest, ExportWritesTheListAsCp932LinesInTheTargetFolder)
     EXPECT_EQ(TakeStages(), std::vector<Stage>{});
 }
 
+// A refill queued just before the click runs after the export: name.csv holds the
+// rows the list showed when ﾃｷｽﾄ出力 was pressed.
+TEST_F(MainDlgTest, RefillQueuedBeforeExportWaitsForIt)
+{
+    TestDir dir;
+    dir.file("a.jpg");
+    ListFolder(dir.path());
+    dir.file("b.jpg");
+    QCoreApplication::postEvent(dialog.get(), new StageEvent(UWM_REFRESH_LIST, 1));
+
+    Button("IDC_EXPORT")->click();
+
+    EXPECT_EQ(dir.read("name.csv"), "1,,,a,,,,,,,,jpg\r\n");
+    TakeStages();
+    EXPECT_EQ(Column(FileListModel::CurrentName), (std::vector<CString>{"a.jpg", "b.jpg"}));
+}
+
 TEST_F(MainDlgTest, ExportOfAnEmptyListEmptiesTheFile)
 {
     TestDir dir;
