@@ -83,13 +83,17 @@ INSTANTIATE_TEST_SUITE_P(
 struct DigitsCase {
     const char* before;
     const char* keys; // "\b" is Backspace
+    const char* typed;
     const char* corrected;
     int digits; // in effect from the last key on
 };
 
 void PrintTo(const DigitsCase& c, std::ostream* out)
 {
-    *out << '"' << c.before << "\" then keys \"" << c.keys << '"';
+    *out << '"' << c.before << "\" then keys \"";
+    for (const char key : std::string_view(c.keys))
+        *out << (key == '\b' ? std::string("<Backspace>") : std::string(1, key));
+    *out << '"';
 }
 
 class DigitsBox : public MainDlgTest, public testing::WithParamInterface<DigitsCase> {
@@ -118,14 +122,7 @@ TEST_P(DigitsBox, IsCorrectedAtTheNextStageNotPerKey)
 
     Type(digits, c.keys);
 
-    std::string typed = c.before;
-    for (const char key : std::string_view(c.keys)) {
-        if (key == '\b')
-            typed.pop_back();
-        else
-            typed += key;
-    }
-    EXPECT_EQ(digits->text().toStdString(), typed);
+    EXPECT_EQ(digits->text().toStdString(), c.typed);
     EXPECT_EQ(dialog->ReadSettings().digits, c.digits);
     TakeStages();
     EXPECT_EQ(digits->text().toStdString(), c.corrected);
@@ -133,11 +130,11 @@ TEST_P(DigitsBox, IsCorrectedAtTheNextStageNotPerKey)
 }
 
 INSTANTIATE_TEST_SUITE_P(Typing, DigitsBox,
-                         testing::Values(DigitsCase{"1", "\b3", "3", 3}, DigitsCase{"", "13", "10", 10},
-                                         DigitsCase{"", "25", "10", 10}, DigitsCase{"", "0", "1", 1},
-                                         DigitsCase{"7", "\b", "", 0}, DigitsCase{"", "10", "10", 10},
+                         testing::Values(DigitsCase{"1", "\b3", "3", "3", 3}, DigitsCase{"", "13", "13", "10", 10},
+                                         DigitsCase{"", "25", "25", "10", 10}, DigitsCase{"", "0", "0", "1", 1},
+                                         DigitsCase{"7", "\b", "", "", 0}, DigitsCase{"", "10", "10", "10", 10},
                                          // Only the first seven characters are read.
-                                         DigitsCase{"", "00000005", "1", 1}));
+                                         DigitsCase{"", "00000005", "00000005", "1", 1}));
 
 // Leaving the box corrects it at once, before any stage runs.
 TEST_F(DigitsBox, IsCorrectedWhenItLosesTheFocus)
