@@ -4,8 +4,9 @@
 
 #include <cerrno>
 #include <cstring>
+#include <string>
 
-CString ErrorReason(int error)
+CString WriteErrorReason(int error)
 {
     switch (error) {
     case 0:

@@ -115,8 +115,8 @@ void CFyloraDlg::OnExport()
     if (file) {
         m_exportError = 0;
         OnRefreshResultList(file);
-        // The lines are buffered, so a full disk may show only when the file is closed.
         error = std::exchange(m_exportError, 0);
+        // The lines are buffered, so a full disk may show only when the file is closed.
         if (std::fclose(file) != 0 && error == 0)
             error = errno;
     }
@@ -125,6 +125,6 @@ void CFyloraDlg::OnExport()
         return;
     }
     ShowMessage(this, FormatText(Cp932("name.csvを書き出せませんでした。\n%s\n(%s)"), targetDir.c_str(),
-                                 ErrorReason(error).c_str()),
+                                 WriteErrorReason(error).c_str()),
                 MessageButtons::Ok, MessageIcon::Stop);
 }
