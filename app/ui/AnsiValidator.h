@@ -4,8 +4,9 @@
 
 class QLineEdit;
 
-// Keeps an edit box to characters that CP932 represents exactly: a keystroke or a
-// paste that would bring in any other character is refused as it is typed.
+// Keeps an edit box to characters that CP932 represents exactly: a keystroke of any
+// other character is dropped, and a paste keeps the characters CP932 holds and
+// leaves out the others.
 class AnsiValidator : public QValidator {
 public:
     using QValidator::QValidator;

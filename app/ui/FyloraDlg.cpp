@@ -28,7 +28,9 @@
 #include <QKeyEvent>
 #include <QMenuBar>
 #include <QRegularExpressionValidator>
+#include <QSignalBlocker>
 
+#include <cerrno>
 #include <thread>
 
 namespace {
@@ -59,6 +61,9 @@ constexpr int kColumnWidths[FileListModel::ColumnCount] = {160, 120, 160, 120};
 // stays in the target folder itself.
 constexpr unsigned kSubfolderDepth = 32;
 constexpr unsigned kNoSubfolderDepth = 0;
+
+// The digit count that ticking the numbering writes into an empty digits box.
+constexpr int kDigitsWhenSwitchedOn = 3;
 
 CString EditText(const QLineEdit* edit)
 {
@@ -159,11 +164,12 @@ void CFyloraDlg::SetUpEditBoxes()
     for (const auto group : {QPalette::Active, QPalette::Inactive})
         readOnly.setColor(group, QPalette::Base, readOnly.color(group, QPalette::Window));
     m_ui->IDC_TARGET_DIR->setPalette(readOnly);
-    // The digits box takes digits only; whatever number they make, or the arrows
-    // write, is brought into range when the text changes.
+    // The digits box takes digits only; whatever number they make is brought into
+    // range once the user is done with the box, and the arrows step within it.
     m_ui->IDC_DIGITS->setValidator(
         new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), m_ui->IDC_DIGITS));
     m_ui->IDC_DIGITS_SPIN->SetBuddy(m_ui->IDC_DIGITS);
+    m_ui->IDC_DIGITS_SPIN->SetRange(kMinDigits, kMaxDigits);
 }
 
 void CFyloraDlg::SetUpFileList()
@@ -225,9 +231,17 @@ void CFyloraDlg::ConnectControls()
 
     connect(m_ui->IDC_USE_SEQ, &QCheckBox::clicked, this, [this] {
         EnableSeqControls();
+        // The box starts empty, which composes no number; the rule just switched on
+        // shows its numbers at once.
+        if (m_ui->IDC_USE_SEQ->isChecked() && m_ui->IDC_DIGITS->text().isEmpty())
+            m_ui->IDC_DIGITS->setText(QString::number(kDigitsWhenSwitchedOn));
         m_timers.Restart(kTimerRules);
     });
-    connect(m_ui->IDC_DIGITS, &QLineEdit::textChanged, this, &CFyloraDlg::OnChangeDigits);
+    // A number is corrected only once the user is done with it, so that the texts
+    // on the way to it (an emptied box, the 1 of 10) are not corrected under the
+    // keys. Until then the stages read it as it will be corrected.
+    connect(m_ui->IDC_DIGITS, &QLineEdit::textChanged, this, restart(kTimerRules));
+    connect(m_ui->IDC_DIGITS, &QLineEdit::editingFinished, this, &CFyloraDlg::CorrectDigits);
     for (QAbstractButton* button :
          {static_cast<QAbstractButton*>(m_ui->IDC_USE_PREFIX), static_cast<QAbstractButton*>(m_ui->IDC_PREFIX_ALLDIRS),
           static_cast<QAbstractButton*>(m_ui->IDC_PREFIX_SUBDIR), static_cast<QAbstractButton*>(m_ui->IDC_PREFIX_CUSTOM)}) {
@@ -281,7 +295,7 @@ ConvertSettings CFyloraDlg::ReadSettings() const
     settings.stdDelims = EditText(m_ui->IDC_STD_DELIMS);
     settings.markDelim = EditText(m_ui->IDC_MARK_DELIM);
     settings.useSeq = m_ui->IDC_USE_SEQ->isChecked();
-    settings.digits = LeadingNumber(EditText(m_ui->IDC_DIGITS));
+    settings.digits = DigitsInEffect(EditText(m_ui->IDC_DIGITS));
     settings.usePrefix = m_ui->IDC_USE_PREFIX->isChecked();
     // The first checked button decides, tested in the order the group shows them.
     settings.prefixMode = m_ui->IDC_PREFIX_ALLDIRS->isChecked() ? PrefixMode::AllDirs
@@ -358,14 +372,14 @@ void CFyloraDlg::OnChangeMarkDelim()
     m_timers.Restart(kTimerDelimiters);
 }
 
-void CFyloraDlg::OnChangeDigits()
+void CFyloraDlg::CorrectDigits()
 {
-    // A corrected text raises this event again and then passes.
-    if (const auto clamped = ClampDigits(LeadingNumber(EditText(m_ui->IDC_DIGITS)))) {
-        m_ui->IDC_DIGITS->setText(QString::number(*clamped));
-        return;
+    // The corrected text stands for the digit count the stages have read all along,
+    // so it restarts nothing.
+    if (const auto corrected = CorrectedDigits(EditText(m_ui->IDC_DIGITS))) {
+        const QSignalBlocker quiet(m_ui->IDC_DIGITS);
+        m_ui->IDC_DIGITS->setText(QString::number(*corrected));
     }
-    m_timers.Restart(kTimerRules);
 }
 
 void CFyloraDlg::OnChangeReplaceText()
@@ -505,6 +519,13 @@ void CFyloraDlg::UpdateCurrentFileList()
     // Names the walker could not hold are not in the list; the user hears how many.
     if (const unsigned leftOut = walker->gFc_GetNumOfLeftOut(); leftOut > 0)
         AddStatusLine(FormatText(Cp932("扱えない名前のﾌｧｲﾙ%d個は一覧に含めていません。"), int(leftOut)));
+    // Nor are the files of folders the walker could not read. When the target folder
+    // itself is one, the walk has nothing at all, since every folder it reads is listed.
+    if (const unsigned unreadable = walker->gFc_GetNumOfUnreadable(); unreadable > 0) {
+        AddStatusLine(walker->gFc_GetNumOfDir() + walker->gFc_GetNumOfFile() == 0
+                          ? FormatText(Cp932("対象ﾌｫﾙﾀﾞを読めません。 (%s)"), settings.targetDir.c_str())
+                          : FormatText(Cp932("読めないﾌｫﾙﾀﾞ%d個の中身は一覧に含めていません。"), int(unreadable)));
+    }
     delete walker;
     // The walker's list was freed on this thread but built on others.
     platform::returnFreedMemory();
@@ -527,6 +548,7 @@ void CFyloraDlg::OnRefreshAnalysis(int flag)
 
 void CFyloraDlg::OnRefreshResultPreview(int flag)
 {
+    CorrectDigits();
     const NameRecord& parsed = m_parsePreview->GetRecord();
     // With no analysed name there is nothing to convert, and the chain ends here.
     if (parsed.name[0] == '\0')
@@ -546,11 +568,18 @@ void CFyloraDlg::OnRefreshResultPreview(int flag)
 int CFyloraDlg::OnRefreshResultList(std::FILE* file)
 {
     BusyCursor busy;
+    CorrectDigits();
     const ConvertSettings settings = ReadSettings();
     FileListRows rows(*m_fileList);
     std::function<void(std::string_view)> exportText;
-    if (file)
-        exportText = [file](std::string_view text) { std::fwrite(text.data(), 1, text.size(), file); };
+    if (file) {
+        // The first write that fails keeps its reason for the export to report: the
+        // stream drops the lines it could not write and forgets why.
+        exportText = [this, file](std::string_view text) {
+            if (std::fwrite(text.data(), 1, text.size(), file) != text.size() && m_exportError == 0)
+                m_exportError = errno;
+        };
+    }
     // Every row is converted at once, in parallel. A name composed from a cut text is
     // not the name the rules give, so such a row keeps its current path and name, and
     // no file is renamed to a name the user never asked for.

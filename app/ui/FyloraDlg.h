@@ -64,7 +64,9 @@ private:
     // Input checks and corrections.
     void OnChangeStdDelims();
     void OnChangeMarkDelim();
-    void OnChangeDigits();
+    // Brings the digits box's number into range, when the user leaves the box and
+    // when a stage reads it.
+    void CorrectDigits();
     void OnChangeReplaceText();
     // The two folder buttons: opens the picker on the folder that edit names and, when
     // a folder is chosen, writes it there and starts timerId.
@@ -92,9 +94,13 @@ private:
     void OnExport();
 
     // The batch rename's pass and its undo (FyloraDlgPass.cpp). A pass runs with a
-    // progress dialog and holds back the stages posted meanwhile; true when stopped.
+    // progress dialog; true when stopped.
     bool RunPass(std::span<const PlannedMove> moves, RenameObserver& report);
-    // True when a pass is running: the stage is then run once the pass is over.
+    // From HoldStages to PostHeldStages every stage that arrives is held back, and
+    // then posted again in the order it came.
+    void HoldStages();
+    void PostHeldStages();
+    // True when stages are held: this one then runs once they are posted again.
     bool HoldStage(int type, int flag);
     // Keeps the log's lines from firstLine on (a pass's failures and summary) last
     // while the refresh that the pass set off runs: its stages' lines go in above.
@@ -150,10 +156,13 @@ private:
     // What the last pass moved, until it is undone or another target folder is named.
     UndoRecord m_undo;
     QAction* m_undoAction = nullptr;
-    bool m_passRunning = false;
+    bool m_holdingStages = false;
     std::vector<std::pair<int, int>> m_heldStages; // type and flag
     // Where AddStatusLine puts a line while a pass's report stays last; -1 otherwise.
     int m_reportRow = -1;
+    // Why the converted-list stage could not write a line of name.csv (an errno
+    // value), for the export that handed it the file; 0 while every line went out.
+    int m_exportError = 0;
     QTimer m_logScroll;
     bool m_previewBuffersCreated = false;
 };

@@ -3,7 +3,9 @@
 // The buttons under the file list: removing and moving rows, and the text output
 // (the batch rename is in FyloraDlgPass.cpp).
 
+#include "ErrorText.h"
 #include "FixedText.h"
+#include "MessageBox.h"
 #include "RowRuns.h"
 #include "TimerIds.h"
 #include "ui_MainDlg.h"
@@ -13,6 +15,8 @@
 #include <QSignalBlocker>
 
 #include <algorithm>
+#include <cerrno>
+#include <utility>
 
 namespace {
 
@@ -105,9 +109,22 @@ void CFyloraDlg::OnExport()
     if (targetDir.empty())
         return;
     // Binary mode keeps the lines' CR LF exactly; the file is created or emptied.
+    errno = 0;
     std::FILE* file = platform::openFile(targetDir + "\\name.csv", "w+b");
-    if (!file)
+    int error = file ? 0 : errno;
+    if (file) {
+        m_exportError = 0;
+        OnRefreshResultList(file);
+        error = std::exchange(m_exportError, 0);
+        // The lines are buffered, so a full disk may show only when the file is closed.
+        if (std::fclose(file) != 0 && error == 0)
+            error = errno;
+    }
+    if (error == 0) {
+        AddStatusLine(FormatText(Cp932("name.csvを書き出しました。 (%s)"), targetDir.c_str()));
         return;
-    OnRefreshResultList(file);
-    std::fclose(file);
+    }
+    ShowMessage(this, FormatText(Cp932("name.csvを書き出せませんでした。\n%s\n(%s)"), targetDir.c_str(),
+                                 WriteErrorReason(error).c_str()),
+                MessageButtons::Ok, MessageIcon::Stop);
 }

@@ -18,6 +18,7 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QMenuBar>
+#include <QScopeGuard>
 
 #include <string_view>
 #include <unordered_map>
@@ -197,6 +198,11 @@ private:
 
 void CFyloraDlg::OnConvert()
 {
+    // The question about the output folder and the progress dialog both let events
+    // through; a refill that ran then would put other rows under the pass's plan, and
+    // its lines would name the wrong files. So no stage runs from the click on.
+    HoldStages();
+    const auto postHeld = qScopeGuard([this] { PostHeldStages(); });
     const ConvertSettings settings = ReadSettings();
     // A relative folder is taken against the working directory, as typed.
     if (settings.outMode == OutMode::Other && !settings.outDir.empty() && !platform::pathExists(settings.outDir)
@@ -230,23 +236,30 @@ bool CFyloraDlg::RunPass(std::span<const PlannedMove> moves, RenameObserver& rep
 {
     // The lines of this pass go to the end of the log, below any earlier report.
     m_reportRow = -1;
+    // The progress dialog lets events through, so a timer may post a stage; the
+    // caller holds it back, since the stages read and write the rows.
     PassProgress progress(this, moves.size());
     WithProgress observer(report, progress);
-    // The progress dialog lets events through, so a timer may post a stage; it waits
-    // until the pass is over, since the stages read and write the rows.
-    m_passRunning = true;
-    const bool stopped = RunRenamePlan(moves, observer);
-    m_passRunning = false;
+    return RunRenamePlan(moves, observer);
+}
+
+void CFyloraDlg::HoldStages()
+{
+    m_holdingStages = true;
+}
+
+void CFyloraDlg::PostHeldStages()
+{
+    m_holdingStages = false;
     for (const auto& [type, flag] : std::exchange(m_heldStages, {}))
         QCoreApplication::postEvent(this, new StageEvent(QEvent::Type(type), flag));
-    return stopped;
 }
 
 bool CFyloraDlg::HoldStage(int type, int flag)
 {
-    if (m_passRunning)
+    if (m_holdingStages)
         m_heldStages.emplace_back(type, flag);
-    return m_passRunning;
+    return m_holdingStages;
 }
 
 void CFyloraDlg::KeepReportLast(int firstLine)
@@ -294,6 +307,9 @@ void CFyloraDlg::OnUndo()
 {
     if (m_undo.Empty())
         return;
+    // As for 変換: the progress dialog must not let a stage run under the undo.
+    HoldStages();
+    const auto postHeld = qScopeGuard([this] { PostHeldStages(); });
     const BusyCursor busy;
     const std::vector<PlannedMove> moves = m_undo.MovesBack();
     m_undo.Clear();

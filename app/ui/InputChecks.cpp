@@ -87,3 +87,15 @@ std::optional<int> ClampDigits(int value)
         return kMaxDigits;
     return std::nullopt;
 }
+
+std::optional<int> CorrectedDigits(std::string_view text)
+{
+    if (text.empty())
+        return std::nullopt;
+    return ClampDigits(LeadingNumber(text));
+}
+
+int DigitsInEffect(std::string_view text)
+{
+    return CorrectedDigits(text).value_or(LeadingNumber(text));
+}

@@ -44,3 +44,12 @@ int LeadingNumber(std::string_view text);
 // The digit count the digits box must show instead of value, when value lies outside
 // kMinDigits to kMaxDigits.
 std::optional<int> ClampDigits(int value);
+
+// The digit count a text of the digits box stands for: 0 (no number) when it is
+// empty, else its leading number brought into kMinDigits to kMaxDigits, as the box
+// shows it once corrected.
+int DigitsInEffect(std::string_view text);
+
+// The text the digits box must show instead of text, when it has to be corrected.
+// An empty box needs none: it means no number.
+std::optional<int> CorrectedDigits(std::string_view text);

@@ -8,6 +8,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 QToolButton* MakeArrow(Qt::ArrowType arrow, QWidget* parent)
@@ -64,10 +66,16 @@ bool CUpDown::eventFilter(QObject* watched, QEvent* event)
     return QWidget::eventFilter(watched, event);
 }
 
+void CUpDown::SetRange(int minimum, int maximum)
+{
+    m_minimum = minimum;
+    m_maximum = maximum;
+}
+
 void CUpDown::Step(int delta)
 {
     if (!m_buddy)
         return;
     const int value = LeadingNumber(qttext::toCp932(m_buddy->text())) + delta;
-    m_buddy->setText(QString::number(value));
+    m_buddy->setText(QString::number(std::clamp(value, m_minimum, m_maximum)));
 }

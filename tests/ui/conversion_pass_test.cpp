@@ -69,21 +69,43 @@ INSTANTIATE_TEST_SUITE_P(
                                   {"1 a.jpg", "2 b.jpg", "3 c.jpg", "4 d.jpg", "5 e.jpg"},
                                   {"out", "out", "out", "out", "out"}}));
 
-// The digits box starts empty and only its own edits are corrected, so ticking the
-// numbering alone adds no number anywhere until a digit count is typed.
-TEST_F(MainDlgTest, NumberingWaitsForADigitCount)
+// The digits box starts empty, which composes no number, so ticking the numbering
+// puts 3 into an empty box and the numbers show at once. A box the user empties
+// still means no number, and a count the user chose stays through the ticks.
+TEST_F(MainDlgTest, TickingNumberingFillsAnEmptyDigitsBox)
 {
+    struct Step {
+        const char* action;
+        const char* digitsText;
+        int digits;
+        const char* converted;
+    };
+    QLineEdit* digits = Edit("IDC_DIGITS");
     SelectFile("a.jpg");
-    Button("IDC_USE_SEQ")->click();
-    TakeStages();
-    EXPECT_TRUE(Edit("IDC_DIGITS")->text().isEmpty());
-    EXPECT_EQ(SeqDigits(Control<CStructView>("IDC_RESULT_PREVIEW")->GetRecord()), 0);
-    EXPECT_EQ(Column(FileListModel::ConvertedName), std::vector<CString>{"a.jpg"});
-
-    Edit("IDC_DIGITS")->setText(QStringLiteral("2"));
-    TakeStages();
-    EXPECT_EQ(SeqDigits(Control<CStructView>("IDC_RESULT_PREVIEW")->GetRecord()), 2);
-    EXPECT_EQ(Column(FileListModel::ConvertedName), std::vector<CString>{"01 a.jpg"});
+    const std::pair<Step, std::function<void()>> steps[] = {
+        {{"tick", "3", 3, "001 a.jpg"}, [&] { Button("IDC_USE_SEQ")->click(); }},
+        {{"empty the box", "", 0, "a.jpg"}, [&] { digits->clear(); }},
+        {{"untick and tick", "3", 3, "001 a.jpg"},
+         [&] {
+             Button("IDC_USE_SEQ")->click();
+             digits->clear();
+             Button("IDC_USE_SEQ")->click();
+         }},
+        {{"choose 2, untick and tick", "2", 2, "01 a.jpg"},
+         [&] {
+             digits->setText(QStringLiteral("2"));
+             Button("IDC_USE_SEQ")->click();
+             Button("IDC_USE_SEQ")->click();
+         }},
+    };
+    for (const auto& [step, action] : steps) {
+        SCOPED_TRACE(step.action);
+        action();
+        TakeStages();
+        EXPECT_EQ(digits->text().toStdString(), step.digitsText);
+        EXPECT_EQ(SeqDigits(Control<CStructView>("IDC_RESULT_PREVIEW")->GetRecord()), step.digits);
+        EXPECT_EQ(Column(FileListModel::ConvertedName), std::vector<CString>{step.converted});
+    }
 }
 
 TEST_F(MainDlgTest, PrefixesComeFromTheFoldersOrTheText)

@@ -6,6 +6,7 @@
 
 #include "StructView.h"
 
+#include "AsNobody.h"
 #include "TestDir.h"
 
 #include <QApplication>
@@ -13,6 +14,7 @@
 #include <algorithm>
 #include <functional>
 #include <utility>
+#include <sys/stat.h>
 
 namespace {
 
@@ -126,7 +128,52 @@ TEST_F(MainDlgTest, RefillReplacesTheRowsAndAMissingFolderEmptiesTheList)
 
     EXPECT_EQ(Rows()->rowCount(), 0);
     EXPECT_EQ(LogFrom(linesBefore),
-              (std::vector<CString>{Sjis("0個のﾌｧｲﾙを検出しました。"), Sjis("現在のﾌｧｲﾙ名一覧を更新しました。")}));
+              (std::vector<CString>{Sjis("0個のﾌｧｲﾙを検出しました。"),
+                                    Sjis("対象ﾌｫﾙﾀﾞを読めません。 (") + dir.path("nowhere") + ")",
+                                    Sjis("現在のﾌｧｲﾙ名一覧を更新しました。")}));
+}
+
+// Folders the user may not read are counted after the refill's count, and a target
+// folder that cannot be read is named. Root reads every folder, so the refills run
+// as nobody.
+TEST_F(MainDlgTest, RefillSaysWhatCouldNotBeRead)
+{
+    TestDir dir;
+    dir.file("a.jpg");
+    dir.file("Locked/hidden.jpg");
+    dir.file("Open/seen.jpg");
+    dir.file("Open/Locked/deep.jpg");
+    for (const char* folder : {"", "Open"})
+        chmod(dir.path(folder).c_str(), 0755);
+    for (const char* folder : {"Locked", "Open/Locked"})
+        chmod(dir.path(folder).c_str(), 0);
+    struct Case {
+        std::string target;
+        std::vector<CString> lines;
+        std::vector<CString> names;
+    };
+    const Case cases[] = {
+        {dir.path(),
+         {Sjis("2個のﾌｧｲﾙを検出しました。"), Sjis("読めないﾌｫﾙﾀﾞ2個の中身は一覧に含めていません。")},
+         {"a.jpg", "seen.jpg"}},
+        {dir.path("Locked"), {Sjis("0個のﾌｧｲﾙを検出しました。"), Sjis("対象ﾌｫﾙﾀﾞを読めません。 (") + dir.path("Locked") + ")"}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.target);
+        const int linesBefore = Log()->count();
+        {
+            const AsNobody nobody;
+            if (!nobody.active())
+                GTEST_SKIP() << "not root: cannot list as nobody";
+            ListFolder(c.target);
+        }
+        std::vector<CString> expected = c.lines;
+        expected.push_back(Sjis("現在のﾌｧｲﾙ名一覧を更新しました。"));
+        const std::vector<CString> lines = LogFrom(linesBefore);
+        ASSERT_GE(lines.size(), expected.size());
+        EXPECT_EQ(std::vector<CString>(lines.begin(), lines.begin() + std::ptrdiff_t(expected.size())), expected);
+        EXPECT_EQ(Column(FileListModel::CurrentName), c.names);
+    }
 }
 
 // Row 0 is the row the previews show after a refill, so the list shows it too, however

@@ -8,6 +8,8 @@
 #include "engine/NameRecord.h"
 
 #include <QCheckBox>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QRadioButton>
 
@@ -76,13 +78,82 @@ INSTANTIATE_TEST_SUITE_P(
         InputCase{"IDC_MARK_DELIM", "a", ":", kForbidden, MessageIcon::Warning, ""},
         InputCase{"IDC_MARK_DELIM", "", "表-", nullptr, MessageIcon::Default, "表-"},
         InputCase{"IDC_REPLACE_TEXT", "", "/", nullptr, MessageIcon::Default, "/"},
-        InputCase{"IDC_REPLACE_TEXT", "abc", "d", kTooLong, MessageIcon::Warning, ""},
-        InputCase{"IDC_DIGITS", "7", nullptr, nullptr, MessageIcon::Default, "1"},
-        InputCase{"IDC_DIGITS", "", "25", nullptr, MessageIcon::Default, "10"},
-        InputCase{"IDC_DIGITS", "", "0", nullptr, MessageIcon::Default, "1"},
-        InputCase{"IDC_DIGITS", "", "10", nullptr, MessageIcon::Default, "10"},
-        // Only the first seven characters are read.
-        InputCase{"IDC_DIGITS", "", "00000005", nullptr, MessageIcon::Default, "1"}));
+        InputCase{"IDC_REPLACE_TEXT", "abc", "d", kTooLong, MessageIcon::Warning, ""}));
+
+struct DigitsCase {
+    const char* before;
+    const char* keys; // "\b" is Backspace
+    const char* typed;
+    const char* corrected;
+    int digits; // in effect from the last key on
+};
+
+void PrintTo(const DigitsCase& c, std::ostream* out)
+{
+    *out << '"' << c.before << "\" then keys \"";
+    for (const char key : std::string_view(c.keys))
+        *out << (key == '\b' ? std::string("<Backspace>") : std::string(1, key));
+    *out << '"';
+}
+
+class DigitsBox : public MainDlgTest, public testing::WithParamInterface<DigitsCase> {
+public:
+    void Type(QLineEdit* edit, std::string_view keys)
+    {
+        for (const char key : keys) {
+            if (key == '\b')
+                QTest::keyClick(edit, Qt::Key_Backspace);
+            else
+                QTest::keyClicks(edit, QString(QChar(key)));
+        }
+    }
+};
+
+// The digits box is not corrected under the keys: what is typed stays as typed,
+// the stages read it as it will be corrected, and the next stage corrects the box.
+// An emptied box means no number and stays empty.
+TEST_P(DigitsBox, IsCorrectedAtTheNextStageNotPerKey)
+{
+    const DigitsCase& c = GetParam();
+    Button("IDC_USE_SEQ")->click();
+    QLineEdit* digits = Edit("IDC_DIGITS");
+    digits->setText(QString::fromUtf8(c.before));
+    TakeStages();
+
+    Type(digits, c.keys);
+
+    EXPECT_EQ(digits->text().toStdString(), c.typed);
+    EXPECT_EQ(dialog->ReadSettings().digits, c.digits);
+    TakeStages();
+    EXPECT_EQ(digits->text().toStdString(), c.corrected);
+    EXPECT_TRUE(messages.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Typing, DigitsBox,
+                         testing::Values(DigitsCase{"1", "\b3", "3", "3", 3}, DigitsCase{"", "13", "13", "10", 10},
+                                         DigitsCase{"", "25", "25", "10", 10}, DigitsCase{"", "0", "0", "1", 1},
+                                         DigitsCase{"7", "\b", "", "", 0}, DigitsCase{"", "10", "10", "10", 10},
+                                         // Only the first seven characters are read.
+                                         DigitsCase{"", "00000005", "00000005", "1", 1}));
+
+// Leaving the box corrects it at once, before any stage runs.
+TEST_F(DigitsBox, IsCorrectedWhenItLosesTheFocus)
+{
+    dialog->show();
+    dialog->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dialog.get()));
+    Button("IDC_USE_SEQ")->click();
+    QLineEdit* digits = Edit("IDC_DIGITS");
+    digits->clear();
+    digits->setFocus();
+    TakeStages();
+
+    Type(digits, "25");
+    EXPECT_EQ(digits->text(), QStringLiteral("25"));
+    Edit("IDC_EXTENSIONS")->setFocus();
+
+    EXPECT_EQ(digits->text(), QStringLiteral("10"));
+}
 
 // The standard delimiters in effect, with "*" for the specified delimiter string, as
 // the parse preview's analyzer splits a name with them.
@@ -201,6 +272,7 @@ TEST_F(MainDlgTest, DigitArrowsStepTheBoxWithinItsRange)
     ASSERT_EQ(arrows.size(), 2);
     QAbstractButton* up = arrows[0];
     QAbstractButton* down = arrows[1];
+    digits->clear();
 
     up->click();
     EXPECT_EQ(digits->text(), QStringLiteral("1"));
@@ -214,11 +286,16 @@ TEST_F(MainDlgTest, DigitArrowsStepTheBoxWithinItsRange)
     EXPECT_EQ(digits->text(), QStringLiteral("10"));
     QTest::keyClick(digits, Qt::Key_Down);
     EXPECT_EQ(digits->text(), QStringLiteral("9"));
+    // A typed number not yet corrected steps from the nearer end of the range.
+    digits->setText(QStringLiteral("25"));
+    down->click();
+    EXPECT_EQ(digits->text(), QStringLiteral("10"));
 }
 
 TEST_F(MainDlgTest, DigitsBoxTakesDigitsOnlyAndEditBoxesOnlyCp932)
 {
     Button("IDC_USE_SEQ")->click();
+    Edit("IDC_DIGITS")->clear();
     QTest::keyClicks(Edit("IDC_DIGITS"), QStringLiteral("4x"));
     EXPECT_EQ(Edit("IDC_DIGITS")->text(), QStringLiteral("4"));
 
@@ -226,6 +303,41 @@ TEST_F(MainDlgTest, DigitsBoxTakesDigitsOnlyAndEditBoxesOnlyCp932)
     extensions->insert(QStringLiteral("jpg"));
     extensions->insert(QStringLiteral("é"));
     EXPECT_EQ(extensions->text(), QStringLiteral("jpg"));
+}
+
+// A paste keeps the characters CP932 holds and leaves out the others, whole
+// characters beyond the first plane among them, with the cursor behind the kept text.
+TEST_F(MainDlgTest, PasteKeepsTheCharactersCp932Holds)
+{
+    struct Case {
+        const char* before;
+        int cursor;
+        const char* pasted;
+        const char* after;
+        int cursorAfter;
+    };
+    const Case cases[] = {
+        {"", 0, "写真é.jpg", "写真.jpg", 6},
+        {"ab", 1, "xéy", "axyb", 3},
+        {"", 0, "😀a😀", "a", 1},
+        {"jpg", 3, "é", "jpg", 3},
+        // 〜 as input methods type it (U+301C) is CP932's 0x8160.
+        {"", 0, "〜ソ", "〜ソ", 2},
+    };
+    QLineEdit* edit = Edit("IDC_PREFIX_TEXT");
+    edit->setEnabled(true);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pasted);
+        edit->setText(QString::fromUtf8(c.before));
+        edit->setCursorPosition(c.cursor);
+        QGuiApplication::clipboard()->setText(QString::fromUtf8(c.pasted));
+
+        edit->paste();
+
+        EXPECT_EQ(edit->text().toStdString(), c.after);
+        EXPECT_EQ(edit->cursorPosition(), c.cursorAfter);
+    }
+    EXPECT_TRUE(messages.empty());
 }
 
 TEST_F(MainDlgTest, ReadsTheSettingsFromTheControlsAsCp932)

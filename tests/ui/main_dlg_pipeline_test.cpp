@@ -70,12 +70,12 @@ INSTANTIATE_TEST_SUITE_P(
                     },
                     {kAnalysis0, kPreview0, kResultList0}}));
 
-TEST_F(MainDlgTest, DigitsRecomputeOnlyOnceInRange)
+TEST_F(MainDlgTest, DigitsOutOfRangeRecomputeOnce)
 {
     SelectFile("photo_001.jpg");
     Button("IDC_USE_SEQ")->click();
     TakeStages();
-    // The correction to "10" raises its own change, which passes and recomputes.
+    // The stages read "25" as 10; the one that corrects the box starts nothing more.
     Edit("IDC_DIGITS")->setText(QStringLiteral("25"));
     EXPECT_EQ(TakeStages(), (std::vector<Stage>{kPreview1, kResultList1}));
     EXPECT_EQ(Edit("IDC_DIGITS")->text(), QStringLiteral("10"));

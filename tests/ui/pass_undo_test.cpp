@@ -16,6 +16,7 @@
 
 #include <gmock/gmock.h>
 
+#include <algorithm>
 #include <filesystem>
 
 namespace {
@@ -60,6 +61,10 @@ public:
         Button("IDC_CONVERT")->click();
         TakeStages();
     }
+
+    // Posts a refill as a timer that expired just before a click would, so that it
+    // waits in the queue while the click runs.
+    void QueueRefill() { QCoreApplication::postEvent(dialog.get(), new StageEvent(UWM_REFRESH_LIST, 1)); }
 
     // Runs an action and hands back the status lines it added at once.
     std::vector<CString> LinesOf(const std::function<void()>& action)
@@ -170,6 +175,48 @@ TEST_F(PassAndUndo, StopEndsThePassAfterTheFileInHand)
     platform::testing::setMoveFaultHook({});
     UndoAction()->trigger();
     EXPECT_EQ(Files(dir.path()), kFiles);
+}
+
+// A refill queued just before 変換 waits until the pass is over: the pass's lines
+// name the files of the rows it planned, and the refill then shows the disk as the
+// pass left it.
+TEST_F(PassAndUndo, RefillQueuedBeforeConvertWaitsForThePass)
+{
+    TestDir dir;
+    dir.file("zz.jpg", "z");
+    ListWithPrefix(dir.path());
+    // The row's file goes, so its rename fails; a refill would list a.jpg in its place.
+    std::filesystem::remove(dir.path("zz.jpg"));
+    dir.file("a.jpg", "a");
+    QueueRefill();
+
+    const std::vector<CString> lines = LinesOf([&] { Button("IDC_CONVERT")->click(); });
+
+    const auto names = [&](const char* name) {
+        return std::count_if(lines.begin(), lines.end(),
+                             [&](const CString& line) { return line.find(name) != CString::npos; });
+    };
+    EXPECT_EQ(names("zz.jpg"), 1) << testing::PrintToString(lines);
+    EXPECT_EQ(names("a.jpg"), 0) << testing::PrintToString(lines);
+    EXPECT_EQ(lines.back(), Sjis("★一括変換実行★ 0個のﾌｧｲﾙ名を変更しました。"));
+    EXPECT_THAT(TakeStages(), Contains(kList1));
+    EXPECT_EQ(Column(FileListModel::CurrentName), std::vector<CString>{"a.jpg"});
+    EXPECT_EQ(Files(dir.path()), (TreeFiles{{"a.jpg", "a"}}));
+}
+
+// The same for 元に戻す: the refill runs after the undo, not inside it.
+TEST_F(PassAndUndo, RefillQueuedBeforeUndoWaitsForTheUndo)
+{
+    TestDir dir;
+    RenameAll(dir, kFiles);
+    QueueRefill();
+
+    EXPECT_EQ(LinesOf([&] { UndoAction()->trigger(); }),
+              std::vector<CString>{Sjis("★元に戻す★ 5個のﾌｧｲﾙ名を戻しました。")});
+
+    EXPECT_EQ(Files(dir.path()), kFiles);
+    EXPECT_THAT(TakeStages(), Contains(kList1));
+    EXPECT_EQ(Column(FileListModel::CurrentName), (std::vector<CString>{"a.jpg", "b.jpg", "c.jpg", "d.jpg", "e.jpg"}));
 }
 
 } // namespace

@@ -17,12 +17,13 @@ struct WalkResult {
     unsigned folders = 0;
     unsigned files = 0;
     unsigned leftOut = 0;
+    unsigned unreadable = 0;
 };
 
 inline WalkResult collect(CSerchFiles& walker)
 {
     WalkResult result{*walker.gFc_GetListFiles(), walker.gFc_GetNumOfDir(), walker.gFc_GetNumOfFile(),
-                      walker.gFc_GetNumOfLeftOut()};
+                      walker.gFc_GetNumOfLeftOut(), walker.gFc_GetNumOfUnreadable()};
     unsigned folderLines = 0;
     for (const auto& line : result.lines) {
         const auto name = line.find_first_not_of('\t');

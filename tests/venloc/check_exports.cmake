@@ -21,6 +21,7 @@ set(required
     "^CSerchFiles::gFc_GetNumOfDir\\(\\)$"
     "^CSerchFiles::gFc_GetNumOfFile\\(\\)$"
     "^CSerchFiles::gFc_GetNumOfLeftOut\\(\\)$"
+    "^CSerchFiles::gFc_GetNumOfUnreadable\\(\\)$"
     "^CSerchFiles::gFc_GetTargetPath"
     "^CSerchFiles::gFc_GetFileInfo"
     "^CSerchFiles::mFc_MakeFileList"

@@ -1,10 +1,12 @@
 #include "WalkResult.h"
 
+#include "AsNobody.h"
 #include "TestDir.h"
 
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <sys/stat.h>
 
 namespace {
 
@@ -178,13 +180,45 @@ TEST(Walk, ListsLinksButNeverEntersALinkedFolder)
 TEST(Walk, AFolderThatCannotBeReadGivesAnEmptyList)
 {
     TestDir dir;
-    for (const char* root : {static_cast<const char*>(nullptr), "", "/no/such/folder/anywhere"}) {
+    // No folder named is no walk; a folder that is not there is one that cannot be read.
+    for (const auto& [root, unreadable] : {std::pair<const char*, unsigned>{nullptr, 0}, {"", 0},
+                                           {"/no/such/folder/anywhere", 1}}) {
         const WalkResult result = walk(root, "", 32);
         EXPECT_TRUE(result.lines.empty()) << (root ? root : "null");
         EXPECT_EQ(result.folders + result.files, 0u);
+        EXPECT_EQ(result.unreadable, unreadable) << (root ? root : "null");
     }
     const std::string file = dir.file("plain.jpg");
-    EXPECT_TRUE(walk(file, "", 32).lines.empty());
+    const WalkResult ofFile = walk(file, "", 32);
+    EXPECT_TRUE(ofFile.lines.empty());
+    EXPECT_EQ(ofFile.unreadable, 1u);
+}
+
+// A folder the user may not read keeps its line, and is counted; its files are not
+// seen. Root reads every folder, so the walks run as nobody.
+TEST(Walk, FoldersTheUserCannotReadAreCounted)
+{
+    TestDir dir;
+    dir.file("a.jpg");
+    dir.file("Locked/hidden.jpg");
+    dir.file("Open/Locked/deep.jpg");
+    dir.file("Open/seen.jpg");
+    for (const char* folder : {"", "Open"})
+        chmod(dir.path(folder).c_str(), 0755);
+    for (const char* folder : {"Locked", "Open/Locked"})
+        chmod(dir.path(folder).c_str(), 0);
+
+    const AsNobody nobody;
+    if (!nobody.active())
+        GTEST_SKIP() << "not root: cannot walk as nobody";
+    const WalkResult tree = walk(dir.path(), "jpg", 32);
+    EXPECT_EQ(tree.lines, (Lines{"*Locked", "*Open", "\t*Locked", "\tseen.jpg", "a.jpg"}));
+    EXPECT_EQ(tree.unreadable, 2u);
+    // Without subfolders none is read, so none is missed.
+    EXPECT_EQ(walk(dir.path(), "jpg", 0).unreadable, 0u);
+    const WalkResult locked = walk(dir.path("Locked"), "jpg", 32);
+    EXPECT_TRUE(locked.lines.empty());
+    EXPECT_EQ(locked.unreadable, 1u);
 }
 
 } // namespace

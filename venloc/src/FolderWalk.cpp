@@ -17,8 +17,10 @@ void ReadFolder(const CString& folder, const ExtensionList& extensions, FolderPa
     // read alike only the one a path built from that name reaches.
     std::vector<platform::DirEntry> entries;
     std::vector<platform::LeftOutEntry> leftOut;
-    if (!platform::listDirectory(folder, entries, &leftOut))
+    if (!platform::listDirectory(folder, entries, &leftOut)) {
+        part.unreadable = true;
         return;
+    }
 
     // A file left out counts when it would have been listed; one whose extension
     // cannot be read either, only when every file is.
@@ -127,6 +129,7 @@ std::size_t CountLines(FolderPart& part, WalkCounts& counts, std::vector<FolderP
     counts.folders += std::uint32_t(part.folders);
     counts.files += std::uint32_t(part.entries.size() - part.folders);
     counts.leftOut += std::uint32_t(part.leftOut);
+    counts.unreadable += part.unreadable;
     part.treeLines = part.entries.size();
     for (FolderPart::Subfolder& subfolder : part.subfolders)
         part.treeLines += CountLines(*subfolder.part, counts, parts);

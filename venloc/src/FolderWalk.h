@@ -38,6 +38,7 @@ struct FolderPart {
     std::vector<Subfolder> subfolders;
     std::size_t folders = 0; // folder lines in entries
     std::size_t leftOut = 0; // entries left out that would have been listed
+    bool unreadable = false; // the folder could not be listed, so nothing of it is
     unsigned level = 0;      // the level of its entries' lines
     // Assembly: the lines of this folder and everything below it, and where they begin.
     std::size_t treeLines = 0;
@@ -46,7 +47,7 @@ struct FolderPart {
 
 // Reads one folder: its entries in CP932 byte order, without (but counting) the
 // names the list cannot hold faithfully, folders always and files when the extension
-// list admits them. An unreadable folder gives an empty part.
+// list admits them. An unreadable folder gives an empty part marked as such.
 void ReadFolder(const CString& folder, const ExtensionList& extensions, FolderPart& part);
 
 enum class Threads { One, All };
@@ -55,6 +56,7 @@ struct WalkCounts {
     std::uint32_t folders = 0;
     std::uint32_t files = 0;
     std::uint32_t leftOut = 0;
+    std::uint32_t unreadable = 0; // folders that could not be listed
 };
 
 // Appends the list of the tree below root to list: root's own entries at level

@@ -23,6 +23,7 @@ CSerchFiles::CSerchFiles(const char* dir, const char* exts, unsigned depth)
     , m_nDepth(0)
     , m_strRootPath(dir ? dir : "")
     , m_nNumOfLeftOut(0)
+    , m_nNumOfUnreadable(0)
 {
     mFc_MakeFileList(m_strRootPath, exts ? exts : "", nullptr, std::min(depth, kMaxDepth));
 }
@@ -49,6 +50,11 @@ unsigned CSerchFiles::gFc_GetNumOfLeftOut()
     return m_nNumOfLeftOut;
 }
 
+unsigned CSerchFiles::gFc_GetNumOfUnreadable()
+{
+    return m_nNumOfUnreadable;
+}
+
 void CSerchFiles::mFc_MakeFileList(CString folder, CString exts, const char* subfolder, unsigned depthLimit)
 {
     if (folder.empty())
@@ -64,4 +70,5 @@ void CSerchFiles::mFc_MakeFileList(CString folder, CString exts, const char* sub
     m_nNumOfDir += counts.folders;
     m_nNumOfFile += counts.files;
     m_nNumOfLeftOut += counts.leftOut;
+    m_nNumOfUnreadable += counts.unreadable;
 }

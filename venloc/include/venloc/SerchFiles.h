@@ -23,6 +23,10 @@ public:
     // and files that the extension list would have admitted. What lies below a folder
     // left out is not seen, so not counted.
     unsigned gFc_GetNumOfLeftOut();
+    // How many folders the walk could not read (no permission, or gone meanwhile):
+    // their lines are in the list, what lies in them is not. When the folder walked
+    // cannot be read itself, the list is empty and this answers 1.
+    unsigned gFc_GetNumOfUnreadable();
     CString gFc_GetTargetPath(int index);
     CFileInfo gFc_GetFileInfo(int index);
 
@@ -35,4 +39,5 @@ private:
     CString m_strRootPath;
     CStringArray m_aListFiles;
     std::uint32_t m_nNumOfLeftOut;
+    std::uint32_t m_nNumOfUnreadable;
 };
