@@ -42,6 +42,14 @@ CString TemporaryLine(const CString& name, const CString& temporary)
     return FormatText(Cp932("ﾌｧｲﾙを一時的な名前のまま残しました。 (%s → %s)"), name.c_str(), temporary.c_str());
 }
 
+// A new version of the file was saved while it moved, and its name was taken again
+// meanwhile: the line names both the name, which now holds the other program's file,
+// and where the user's newest version is.
+CString KeptLine(const CString& name, const CString& kept)
+{
+    return FormatText(Cp932("移動中に保存された新しい版を別の名前で残しました。 (%s → %s)"), name.c_str(), kept.c_str());
+}
+
 // Tells the status log what the pass did, as each outcome arrives: one line for each
 // row that could not be renamed and one for a file left under a temporary name; and
 // notes every file that moved, for the undo.
@@ -74,6 +82,11 @@ public:
     {
         m_undo.Add(m_plan[index].source, temporary);
         m_dialog.AddStatusLine(TemporaryLine(Name(index), temporary));
+    }
+
+    void newVersionKeptAs(std::size_t index, const CString& path) override
+    {
+        m_dialog.AddStatusLine(KeptLine(Name(index), path));
     }
 
 private:
@@ -117,6 +130,11 @@ public:
         m_dialog.AddStatusLine(TemporaryLine(m_moves[index].source, temporary));
     }
 
+    void newVersionKeptAs(std::size_t index, const CString& path) override
+    {
+        m_dialog.AddStatusLine(KeptLine(m_moves[index].source, path));
+    }
+
     // The moves not reached, noted again in the order the pass made them.
     void KeepUnreached(UndoRecord& undo) const
     {
@@ -153,6 +171,10 @@ public:
     void leftUnderTemporary(std::size_t index, const CString& temporary) override
     {
         m_report.leftUnderTemporary(index, temporary);
+    }
+    void newVersionKeptAs(std::size_t index, const CString& path) override
+    {
+        m_report.newVersionKeptAs(index, path);
     }
     void bytesCopied(std::uint64_t total) override { m_progress.BytesCopied(total); }
     bool stopRequested() override { return m_progress.StopRequested(); }

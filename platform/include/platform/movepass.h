@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
 
 namespace platform {
 
@@ -24,6 +25,17 @@ public:
         // The final outcome of the move that was given this tag. Whatever the
         // outcome other than Moved, the file is still at its source.
         virtual void moveFinished(std::size_t tag, MoveResult result) = 0;
+        // The move that was given this tag found a new version in place of its
+        // source (another program saved over the file), and another program then
+        // created a file under the source's name as well: the new version is kept
+        // under path beside it, a numbered name such as "photo (2).jpg" (a hidden
+        // temporary name only where no such name could be had). Heard before the
+        // move's outcome, which is a failure.
+        virtual void newVersionKeptAs(std::size_t tag, const CString& path)
+        {
+            (void)tag;
+            (void)path;
+        }
         // Bytes of file data copied to another file system so far in this pass.
         virtual void bytesCopied(std::uint64_t total) { (void)total; }
     };
@@ -60,6 +72,7 @@ public:
 private:
     struct Batch;
     void advance();
+    void tellKept(std::size_t tag, const CString& from, const std::string& kept);
 
     Observer& m_observer;
     Limits m_limits;
