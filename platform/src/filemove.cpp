@@ -414,6 +414,22 @@ MoveResult moveFileNoReplace(const CString& from, const CString& to)
     return outcome.result;
 }
 
+MoveResult writeNameAsRaw(const CString& path)
+{
+    const auto resolved = resolvePath(path);
+    if (!resolved)
+        return MoveResult::InvalidPath;
+    const std::size_t separator = cp932::reverseFind(path, '\\');
+    const std::string_view name = separator == cp932::npos ? std::string_view(path) : std::string_view(path).substr(separator + 1);
+    const std::string& native = resolved->native;
+    const std::string raw = native.substr(0, native.size() - detail::lastComponent(native).size()) + std::string(name);
+    if (resolved->lastForm == NameForm::Raw || raw == native)
+        return MoveResult::Moved;
+    if (raw.find('\0') != std::string::npos || !isNameComponent(name))
+        return MoveResult::InvalidName;
+    return detail::classify(detail::renameWithin(native, raw), native);
+}
+
 bool isSafeFileName(std::string_view name)
 {
     if (!isNameComponent(name))
