@@ -118,6 +118,57 @@ TEST_F(PassAndUndo, FileThatCannotGoBackIsNamed)
               (TreeFiles{{"a.jpg", "a"}, {"b.jpg", "b"}, {"d.jpg", "newcomer"}, {"Pd.jpg", "d"}, {"e.jpg", "e"}}));
 }
 
+// After the pass another program moved a renamed file away and saved its own file
+// under that name: the undo leaves that file alone and names it, the moved-away file
+// stays where that program put it, and only the others count as undone.
+TEST_F(PassAndUndo, UndoLeavesAnotherProgramsFileUnderAPassName)
+{
+    TestDir dir;
+    RenameAll(dir, kFiles);
+    std::filesystem::rename(dir.path("Pe.jpg"), dir.path("kept elsewhere.jpg"));
+    dir.file("Pe.jpg", "another program's");
+
+    const std::vector<CString> lines = LinesOf([&] { UndoAction()->trigger(); });
+
+    EXPECT_EQ(lines, (std::vector<CString>{Sjis("変換の後で置き換えられたか変更されたﾌｧｲﾙなので、元に戻しませんでした。 (")
+                                               + dir.path() + "\\Pe.jpg)",
+                                           Sjis("★元に戻す★ 4個のﾌｧｲﾙ名を戻しました。")}));
+    EXPECT_EQ(Files(dir.path()), (TreeFiles{{"a.jpg", "a"}, {"b.jpg", "b"}, {"c.jpg", "c"}, {"d.jpg", "d"},
+                                            {"Pe.jpg", "another program's"}, {"kept elsewhere.jpg", "e"}}));
+}
+
+// Raw Shift-JIS names, in the target folder and in a raw folder, come back in their
+// very bytes, whether a rule renamed them or the pass only wrote them anew in UTF-8
+// (every rule off, which must leave something to undo as well).
+TEST_F(PassAndUndo, UndoBringsRawNamesBackInTheirBytes)
+{
+    auto raw = [](std::string_view utf8) { return std::string(Sjis(utf8)); };
+    for (const bool withPrefix : {true, false}) {
+        SCOPED_TRACE(withPrefix ? "renamed by a rule" : "only written anew in UTF-8");
+        TestDir dir;
+        const TreeFiles before = {{raw("テスト.jpg"), "raw"},
+                                  {raw("旅行") + "/" + raw("海.jpg"), "raw in raw"},
+                                  {"普通.jpg", "utf-8"}};
+        for (const auto& [name, content] : before)
+            dir.file(name, content);
+        if (withPrefix)
+            ListWithPrefix(dir.path());
+        else
+            ListFolder(dir.path());
+        Button("IDC_CONVERT")->click();
+        TakeStages();
+        ASSERT_NE(Files(dir.path()), before);
+        ASSERT_TRUE(UndoAction()->isEnabled());
+
+        const std::vector<CString> lines = LinesOf([&] { UndoAction()->trigger(); });
+
+        EXPECT_EQ(lines.back(), Sjis(withPrefix ? "★元に戻す★ 3個のﾌｧｲﾙ名を戻しました。"
+                                                : "★元に戻す★ 2個のﾌｧｲﾙ名を戻しました。"));
+        EXPECT_EQ(Files(dir.path()), before);
+        TakeStages();
+    }
+}
+
 TEST_F(PassAndUndo, NothingToUndoAfterAnotherTargetFolderOrAPassThatMovedNothing)
 {
     TestDir dir;
