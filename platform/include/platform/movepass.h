@@ -63,7 +63,8 @@ public:
 
     // Finishes every pending move and reports it. A caller that is about to use a
     // pending move's source name (say, as the destination of a later move) flushes
-    // first.
+    // first, and so does a caller that stops between moves: the copies made by then
+    // become durable and their sources go, without waiting for their batch to fill.
     void flush();
 
     // Whether a move is waiting for its source to be removed.
