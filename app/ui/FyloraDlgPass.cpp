@@ -168,12 +168,14 @@ public:
             if (!renamedInPlace && !m_movedBack[move->second])
                 continue;
             if (platform::writeNameAsRaw(path) == platform::MoveResult::Moved) {
-                m_back += renamedInPlace ? 1 : 0;
+                if (renamedInPlace)
+                    ++m_back;
                 continue;
             }
             m_dialog.AddStatusLine(FormatText(m_notRaw, path.c_str()));
             // Back under its old name, but not in the bytes it had.
-            m_back -= renamedInPlace ? 0 : 1;
+            if (!renamedInPlace)
+                --m_back;
         }
     }
 

@@ -420,7 +420,7 @@ MoveResult writeNameAsRaw(const CString& path)
     if (!resolved)
         return MoveResult::InvalidPath;
     const std::size_t separator = cp932::reverseFind(path, '\\');
-    const std::string_view name = separator == cp932::npos ? std::string_view(path) : std::string_view(path).substr(separator + 1);
+    const std::string_view name = std::string_view(path).substr(separator == cp932::npos ? 0 : separator + 1);
     const std::string& native = resolved->native;
     const std::string raw = native.substr(0, native.size() - detail::lastComponent(native).size()) + std::string(name);
     if (resolved->lastForm == NameForm::Raw || raw == native)

@@ -73,13 +73,13 @@ CString besideSource(const CString& from, const std::string& kept)
     return separator == cp932::npos ? name : from.substr(0, separator + 1) + name;
 }
 
-} // namespace
-
-void MovePass::tellKept(std::size_t tag, const CString& from, const std::string& kept)
+void tellKept(MovePass::Observer& observer, std::size_t tag, const CString& from, const std::string& kept)
 {
     if (!kept.empty())
-        m_observer.newVersionKeptAs(tag, besideSource(from, kept));
+        observer.newVersionKeptAs(tag, besideSource(from, kept));
 }
+
+} // namespace
 
 MovePass::MovePass(Observer& observer)
     : MovePass(observer, Limits{})
@@ -129,7 +129,7 @@ void MovePass::move(std::size_t tag, const CString& from, const CString& to)
     }
     auto& paths = std::get<detail::NativeMove>(resolved);
     if (error != EXDEV) {
-        tellKept(tag, from, kept);
+        tellKept(m_observer, tag, from, kept);
         m_observer.moveFinished(tag, detail::classify(error, paths.from));
         return;
     }
@@ -184,7 +184,7 @@ void MovePass::advance()
             continue;
         std::string kept;
         const int error = p.copy->removeSource(&kept);
-        tellKept(p.tag, p.from, kept);
+        tellKept(m_observer, p.tag, p.from, kept);
         // A source that another program has taken away meanwhile leaves the copy as
         // the file's only one: the move counts as done.
         finish(p, error == 0 || error == ENOENT ? MoveResult::Moved : detail::classify(error, p.copy->from()));

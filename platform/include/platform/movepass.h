@@ -13,7 +13,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <string>
 
 namespace platform {
 
@@ -73,7 +72,6 @@ public:
 private:
     struct Batch;
     void advance();
-    void tellKept(std::size_t tag, const CString& from, const std::string& kept);
 
     Observer& m_observer;
     Limits m_limits;
