@@ -100,7 +100,8 @@ private:
     // Notes the file of the move at index, now at path, as it is there.
     void Note(std::size_t index, const CString& path)
     {
-        m_undo.Add(m_plan[index].source, path, platform::fileFingerprint(path).value_or(0), m_rawSources[index]);
+        m_undo.Add(m_plan[index].source, path, platform::fileFingerprint(path, m_paths).value_or(0),
+                   m_rawSources[index]);
     }
 
     CFyloraDlg& m_dialog;
@@ -108,6 +109,8 @@ private:
     const FileListModel& m_rows;
     UndoRecord& m_undo;
     const std::vector<bool> m_rawSources;
+    // The pass moves files, not folders, so the folders this looks up stay as they are.
+    platform::PathResolver m_paths;
     const CString m_failed = Cp932("ﾌｧｲﾙ名の変更に失敗しました。 (%s)");
     int m_renamed = 0;
 };

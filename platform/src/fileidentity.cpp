@@ -1,7 +1,5 @@
 #include "platform/fileidentity.h"
 
-#include "platform/filesystem.h"
-
 #include <sys/stat.h>
 
 #include <initializer_list>
@@ -22,11 +20,11 @@ std::uint64_t mixed(std::uint64_t digest, std::uint64_t value)
 
 } // namespace
 
-std::optional<std::uint64_t> fileFingerprint(const CString& path)
+std::optional<std::uint64_t> fileFingerprint(const CString& path, PathResolver& paths)
 {
-    const auto native = nativePath(path);
+    const auto resolved = paths.resolve(path);
     struct stat st {};
-    if (!native || lstat(native->c_str(), &st) != 0)
+    if (!resolved || lstat(resolved->native.c_str(), &st) != 0)
         return std::nullopt;
     std::uint64_t digest = 0;
     for (const std::uint64_t field :

@@ -29,7 +29,7 @@ public:
         results[index] = result;
         if (result == MoveResult::Moved && m_undo)
             m_undo->Add(m_moves[index].source, m_moves[index].destination,
-                        *platform::fileFingerprint(m_moves[index].destination));
+                        *platform::fileFingerprint(m_moves[index].destination, m_paths));
     }
     bool stopRequested() override { return stopAfter >= 0 && int(results.size()) >= stopAfter; }
 
@@ -39,6 +39,7 @@ public:
 private:
     std::span<const PlannedMove> m_moves;
     UndoRecord* m_undo;
+    platform::PathResolver m_paths;
 };
 
 ListRow Row(const char* name, const char* converted)

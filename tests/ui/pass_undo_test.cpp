@@ -174,6 +174,26 @@ TEST_F(PassAndUndo, UndoBringsRawNamesBackInTheirBytes)
     }
 }
 
+// A raw name that another program has taken since is never replaced: the file stays
+// under its UTF-8 name, is named, and does not count as undone.
+TEST_F(PassAndUndo, RawNameTakenSinceIsNotReplaced)
+{
+    TestDir dir;
+    const std::string raw(Sjis("テスト.jpg"));
+    dir.file(raw, "repaired");
+    ListFolder(dir.path());
+    Button("IDC_CONVERT")->click();
+    TakeStages();
+    dir.file(raw, "newcomer");
+
+    const std::vector<CString> lines = LinesOf([&] { UndoAction()->trigger(); });
+
+    EXPECT_EQ(lines, (std::vector<CString>{Sjis("ﾌｧｲﾙ名を元のShift-JISのﾊﾞｲﾄ列に戻せませんでした。 (") + dir.path()
+                                               + "\\" + raw + ")",
+                                           Sjis("★元に戻す★ 0個のﾌｧｲﾙ名を戻しました。")}));
+    EXPECT_EQ(Files(dir.path()), (TreeFiles{{"テスト.jpg", "repaired"}, {raw, "newcomer"}}));
+}
+
 TEST_F(PassAndUndo, NothingToUndoAfterAnotherTargetFolderOrAPassThatMovedNothing)
 {
     TestDir dir;

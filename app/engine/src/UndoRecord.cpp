@@ -94,12 +94,13 @@ UndoRecord::Back UndoRecord::MovesBack() const
 {
     Back back;
     back.moves.reserve(m_entries.size());
+    platform::PathResolver paths;
     for (std::size_t i = m_entries.size(); i-- > 0;) {
         const Entry& entry = m_entries[i];
         CString now = Path(entry.toFolder, entry.names + entry.fromLength, entry.toLength);
         // A file that is not there any more is tried all the same, so that its line
         // says it could not go back; one that is there but another is left alone.
-        const auto fingerprint = platform::fileFingerprint(now);
+        const auto fingerprint = platform::fileFingerprint(now, paths);
         if (fingerprint && *fingerprint != entry.fingerprint) {
             back.notThePassFiles.push_back(std::move(now));
             continue;
