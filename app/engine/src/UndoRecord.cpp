@@ -84,12 +84,6 @@ CString UndoRecord::Path(std::uint32_t folder, std::size_t at, std::size_t lengt
     return path;
 }
 
-bool UndoRecord::Moves(const Entry& entry) const
-{
-    return entry.fromFolder != entry.toFolder || entry.fromLength != entry.toLength
-        || m_names.compare(entry.names, entry.fromLength, m_names, entry.names + entry.fromLength, entry.toLength) != 0;
-}
-
 UndoRecord::Back UndoRecord::MovesBack() const
 {
     Back back;
@@ -108,7 +102,8 @@ UndoRecord::Back UndoRecord::MovesBack() const
         CString old = Path(entry.fromFolder, entry.names, entry.fromLength);
         if (entry.oldNameRaw)
             back.rawNames.emplace_back(std::uint32_t(i), old);
-        if (Moves(entry))
+        // A name the pass only wrote anew in UTF-8 has nothing to move.
+        if (now != old)
             back.moves.push_back({std::uint32_t(i), std::move(now), std::move(old)});
     }
     return back;

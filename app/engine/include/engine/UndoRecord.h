@@ -66,7 +66,6 @@ private:
         std::uint16_t toLength;
         std::uint64_t fingerprint;
     };
-    bool Moves(const Entry& entry) const;
     std::uint32_t FolderId(std::string_view folder);
     CString Path(std::uint32_t folder, std::size_t at, std::size_t length) const;
 
