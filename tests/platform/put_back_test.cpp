@@ -11,6 +11,8 @@
 #include <fcntl.h>
 
 #include <atomic>
+#include <cstdio>
+#include <optional>
 #include <thread>
 #include <vector>
 
