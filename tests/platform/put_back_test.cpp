@@ -142,9 +142,12 @@ TEST(PutBack, ASpinningCreatorNeverHidesTheNewVersion)
     if (sources.empty())
         GTEST_SKIP() << "neither /dev/shm nor a tmpfs mount is another file system than the disk here";
 
+    // The name is free for a few microseconds per move; the creator takes it in about
+    // one move of a few hundred.
+    constexpr int kAttempts = 200;
     int taken = 0;
     for (const TestDir* source : sources) {
-        for (int attempt = 0; attempt < 100; ++attempt) {
+        for (int attempt = 0; attempt < kAttempts; ++attempt) {
             SCOPED_TRACE(source->path() + ", attempt " + std::to_string(attempt));
             const std::string old = patterned(4096, attempt);
             std::ofstream(source->path("photo.jpg"), std::ios::binary) << old;
@@ -175,7 +178,7 @@ TEST(PutBack, ASpinningCreatorNeverHidesTheNewVersion)
             fs::remove(source->path("photo (2).jpg"));
         }
     }
-    std::printf("The creator took the name set aside in %d of %zu moves.\n", taken, sources.size() * 100);
+    std::printf("The creator took the name set aside in %d of %zu moves.\n", taken, sources.size() * kAttempts);
 }
 
 } // namespace
