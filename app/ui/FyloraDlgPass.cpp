@@ -13,6 +13,7 @@
 
 #include "engine/RenamePlan.h"
 #include "platform/fileaccess.h"
+#include "platform/fileidentity.h"
 #include "platform/filesystem.h"
 
 #include <QAction>
@@ -47,10 +48,18 @@ CString TemporaryLine(const CString& name, const CString& temporary)
     return FormatText(Cp932("ﾌｧｲﾙを一時的な名前のまま残しました。 (%s → %s)"), name.c_str(), temporary.c_str());
 }
 
+// A new version of the file was saved while it moved, and its name was taken again
+// meanwhile: the line names both the name, which now holds the other program's file,
+// and where the user's newest version is.
+CString KeptLine(const CString& name, const CString& kept)
+{
+    return FormatText(Cp932("移動中に保存された新しい版を別の名前で残しました。 (%s → %s)"), name.c_str(), kept.c_str());
+}
+
 // Tells the status log what the pass did, as each outcome arrives: one line for each
 // row that could not be renamed, with the reason and the folder the file stays in,
-// and one for a file left under a temporary name; and notes every file that moved,
-// for the undo.
+// and one for a file left under a temporary name; and notes every file that moved or
+// had its raw name written anew, for the undo.
 class PassReport final : public RenameObserver {
 public:
     PassReport(CFyloraDlg& dialog, std::span<const PlannedMove> plan, const FileListModel& rows,
@@ -61,6 +70,7 @@ public:
         , m_targetDir(targetDir)
         , m_undo(undo)
         , m_moved(plan.size(), false)
+        , m_rawSources(SourcesWithRawNames(plan))
     {
     }
 
@@ -72,9 +82,7 @@ public:
         if (result == platform::MoveResult::Moved) {
             m_moved[index] = true;
             ++m_renamed;
-            // A raw name written anew in UTF-8 keeps its path; there is nothing to undo.
-            if (move.source != move.destination)
-                m_undo.Add(move.source, move.destination);
+            Note(index, move.destination);
             return;
         }
         // The list's current path is relative to the target folder; the line names the
@@ -87,8 +95,13 @@ public:
 
     void leftUnderTemporary(std::size_t index, const CString& temporary) override
     {
-        m_undo.Add(m_plan[index].source, temporary);
+        Note(index, temporary);
         m_dialog.AddStatusLine(TemporaryLine(Name(index), temporary));
+    }
+
+    void newVersionKeptAs(std::size_t index, const CString& path) override
+    {
+        m_dialog.AddStatusLine(KeptLine(Name(index), path));
     }
 
 private:
@@ -110,6 +123,13 @@ private:
         return first < index && m_moved[first];
     }
 
+    // Notes the file of the move at index, now at path, as it is there.
+    void Note(std::size_t index, const CString& path)
+    {
+        m_undo.Add(m_plan[index].source, path, platform::fileFingerprint(path, m_paths).value_or(0),
+                   m_rawSources[index]);
+    }
+
     CFyloraDlg& m_dialog;
     std::span<const PlannedMove> m_plan;
     const FileListModel& m_rows;
@@ -117,18 +137,23 @@ private:
     UndoRecord& m_undo;
     std::vector<bool> m_moved;
     std::unordered_map<std::string_view, std::size_t> m_firstByDestination;
+    const std::vector<bool> m_rawSources;
+    // The pass moves files, not folders, so the folders this looks up stay as they are.
+    platform::PathResolver m_paths;
     const CString m_failed = Cp932("ﾌｧｲﾙ名の変更に失敗しました。 (%s) %s ﾌｫﾙﾀﾞ: %s");
     int m_renamed = 0;
 };
 
 // The same for the undo: a line names each file that cannot go back, by the path it
-// has, and says why; the moves not reached by a stopped undo stay in the record.
+// has, and says why, and each name that cannot get its raw bytes back; it keeps what a
+// stopped undo did not reach. A move's row is its entry in the record.
 class UndoReport final : public RenameObserver {
 public:
     UndoReport(CFyloraDlg& dialog, std::span<const PlannedMove> moves)
         : m_dialog(dialog)
         , m_moves(moves)
         , m_reached(moves.size(), false)
+        , m_movedBack(moves.size(), false)
     {
     }
 
@@ -137,11 +162,13 @@ public:
     void moveFinished(std::size_t index, platform::MoveResult result) override
     {
         m_reached[index] = true;
-        if (result == platform::MoveResult::Moved)
+        if (result == platform::MoveResult::Moved) {
+            m_movedBack[index] = true;
             ++m_back;
-        else
+        } else {
             m_dialog.AddStatusLine(
                 FormatText(m_failed, m_moves[index].source.c_str(), MoveFailureReason(result).c_str()));
+        }
     }
 
     void leftUnderTemporary(std::size_t index, const CString& temporary) override
@@ -149,21 +176,61 @@ public:
         m_dialog.AddStatusLine(TemporaryLine(m_moves[index].source, temporary));
     }
 
-    // The moves not reached, noted again in the order the pass made them.
-    void KeepUnreached(UndoRecord& undo) const
+    void newVersionKeptAs(std::size_t index, const CString& path) override
     {
-        for (std::size_t i = m_moves.size(); i-- > 0;) {
-            if (!m_reached[i])
-                undo.Add(m_moves[i].destination, m_moves[i].source);
+        m_dialog.AddStatusLine(KeptLine(m_moves[index].source, path));
+    }
+
+    // Once the moves have run: every old name that was raw gets its bytes back, if
+    // its file went back to it (or never moved). A file whose name stays in UTF-8
+    // is named and does not count as undone. A stopped undo leaves the names that
+    // did not move for later.
+    void RestoreRawNames(const std::vector<std::pair<std::uint32_t, CString>>& rawNames, bool stopped)
+    {
+        std::unordered_map<std::uint32_t, std::size_t> moveOf;
+        for (std::size_t i = 0; i < m_moves.size() && !rawNames.empty(); ++i)
+            moveOf.emplace(m_moves[i].row, i);
+        for (const auto& [entry, path] : rawNames) {
+            const auto move = moveOf.find(entry);
+            const bool renamedInPlace = move == moveOf.end();
+            if (renamedInPlace && stopped) {
+                m_unreachedRenamesInPlace.push_back(entry);
+                continue;
+            }
+            // A file that did not go back has its line already.
+            if (!renamedInPlace && !m_movedBack[move->second])
+                continue;
+            if (platform::writeNameAsRaw(path) == platform::MoveResult::Moved) {
+                if (renamedInPlace)
+                    ++m_back;
+                continue;
+            }
+            m_dialog.AddStatusLine(FormatText(m_notRaw, path.c_str()));
+            // Back under its old name, but not in the bytes it had.
+            if (!renamedInPlace)
+                --m_back;
         }
-        undo.Seal();
+    }
+
+    // The entries not reached, for the record to keep.
+    std::vector<std::uint32_t> Unreached() const
+    {
+        std::vector<std::uint32_t> entries = m_unreachedRenamesInPlace;
+        for (std::size_t i = 0; i < m_moves.size(); ++i) {
+            if (!m_reached[i])
+                entries.push_back(m_moves[i].row);
+        }
+        return entries;
     }
 
 private:
     CFyloraDlg& m_dialog;
     std::span<const PlannedMove> m_moves;
     std::vector<bool> m_reached;
+    std::vector<bool> m_movedBack;
+    std::vector<std::uint32_t> m_unreachedRenamesInPlace;
     const CString m_failed = Cp932("ﾌｧｲﾙ名を元に戻せませんでした。 (%s) %s");
+    const CString m_notRaw = Cp932("ﾌｧｲﾙ名を元のShift-JISのﾊﾞｲﾄ列に戻せませんでした。 (%s)");
     int m_back = 0;
 };
 
@@ -185,6 +252,10 @@ public:
     void leftUnderTemporary(std::size_t index, const CString& temporary) override
     {
         m_report.leftUnderTemporary(index, temporary);
+    }
+    void newVersionKeptAs(std::size_t index, const CString& path) override
+    {
+        m_report.newVersionKeptAs(index, path);
     }
     void bytesCopied(std::uint64_t total) override { m_progress.BytesCopied(total); }
     bool stopRequested() override { return m_progress.StopRequested(); }
@@ -311,13 +382,20 @@ void CFyloraDlg::OnUndo()
     HoldStages();
     const auto postHeld = qScopeGuard([this] { PostHeldStages(); });
     const BusyCursor busy;
-    const std::vector<PlannedMove> moves = m_undo.MovesBack();
-    m_undo.Clear();
+    const UndoRecord::Back back = m_undo.MovesBack();
     const int reportStart = m_ui->IDC_LOG->count();
-    UndoReport report(*this, moves);
-    if (RunPass(moves, report)) {
+    // Another program's file under a name of the pass is not the pass's to move.
+    for (const CString& path : back.notThePassFiles)
+        AddStatusLine(FormatText(Cp932("変換の後で置き換えられたか変更されたﾌｧｲﾙなので、元に戻しませんでした。 (%s)"),
+                                 path.c_str()));
+    UndoReport report(*this, back.moves);
+    const bool stopped = RunPass(back.moves, report);
+    report.RestoreRawNames(back.rawNames, stopped);
+    if (stopped) {
         AddStatusLine(Cp932("元に戻すのを中止しました。"));
-        report.KeepUnreached(m_undo);
+        m_undo.KeepOnly(report.Unreached());
+    } else {
+        m_undo.Clear();
     }
     AddStatusLine(FormatText(Cp932("★元に戻す★ %d個のﾌｧｲﾙ名を戻しました。"), report.back()));
     KeepReportLast(reportStart);

@@ -317,11 +317,11 @@ void CrossCopy::dropFinalName()
     m_temporary.clear();
 }
 
-int CrossCopy::removeSource()
+int CrossCopy::removeSource(std::string* newVersionKeptAs)
 {
     // Setting the source aside changes its change time, so only content and
     // modification time are compared once it is aside; the lease covers the rest.
-    return removeExactly(m_move.from, m_source, [this] { return unchangedSinceCopied(false); });
+    return removeExactly(m_move.from, m_source, [this] { return unchangedSinceCopied(false); }, newVersionKeptAs);
 }
 
 int syncFileSystemOf(int fd)

@@ -46,7 +46,8 @@ public:
     // Takes the final name away again: the move is undone, the source stays.
     void dropFinalName();
     // Removes the source if it is still exactly the file that was copied, unchanged.
-    int removeSource();
+    // newVersionKeptAs is as for removeExactly.
+    int removeSource(std::string* newVersionKeptAs);
 
 private:
     explicit CrossCopy(NativeMove move);

@@ -132,7 +132,59 @@ std::string uniqueNameBeside(const std::string& path)
     return parentFolder(path) + "/.fylora-" + std::to_string(getpid()) + "-" + std::to_string(counter++);
 }
 
-int removeExactly(const std::string& path, const struct stat& expected, const std::function<bool()>& unchanged)
+namespace {
+
+// The name path would have with " (n)" before its extension: "photo (2).jpg". The
+// native bytes are split at their last ".", which is right for every name form: a
+// "." byte is never part of a UTF-8 sequence, nor the trail byte of a raw Shift-JIS
+// character. A name that begins with its only "." has no extension.
+std::string numberedName(const std::string& path, int number)
+{
+    const std::size_t nameStart = path.size() - lastOf(path).size();
+    std::size_t dot = path.rfind('.');
+    if (dot == std::string::npos || dot <= nameStart)
+        dot = path.size();
+    return path.substr(0, dot) + " (" + std::to_string(number) + ")" + path.substr(dot);
+}
+
+// Whether the name is free in every form the listing reads alike: a name that is
+// only another spelling of an existing one would leave the file out of the list.
+bool freeInEveryForm(const std::string& candidate)
+{
+    const auto internal = internalPath(candidate);
+    return !internal || !pathExists(*internal);
+}
+
+// Gives a file that was set aside, and is still the user's (a new version found in
+// its place), its name back. Should another program have taken that name meanwhile,
+// the file goes to the first free numbered name beside it, so that it never stays
+// under a hidden name while a visible one can be had. keptAs hears where it is when
+// that is not path.
+void putBack(const std::string& aside, const std::string& path, std::string* keptAs)
+{
+    if (injectedError(MoveStep::PutBack) == 0 && renameOwnFile(aside, path) == 0)
+        return;
+    std::string kept = aside;
+    for (int number = 2; number < 1000; ++number) {
+        const std::string candidate = numberedName(path, number);
+        if (!freeInEveryForm(candidate))
+            continue;
+        const int error = renameOwnFile(aside, candidate);
+        if (error == 0) {
+            kept = candidate;
+            break;
+        }
+        if (error != EEXIST)
+            break;
+    }
+    if (keptAs)
+        *keptAs = kept;
+}
+
+} // namespace
+
+int removeExactly(const std::string& path, const struct stat& expected, const std::function<bool()>& unchanged,
+                  std::string* newVersionKeptAs)
 {
     if (const int error = injectedError(MoveStep::RemoveSource))
         return error;
@@ -148,10 +200,10 @@ int removeExactly(const std::string& path, const struct stat& expected, const st
             if (unlink(aside.c_str()) == 0)
                 return 0;
             const int unlinkError = errno;
-            renameOwnFile(aside, path);
+            putBack(aside, path, newVersionKeptAs);
             return unlinkError;
         }
-        renameOwnFile(aside, path);
+        putBack(aside, path, newVersionKeptAs);
         return kChangedMeanwhile;
     }
     return EEXIST;
@@ -164,7 +216,7 @@ void unlinkIfSame(const std::string& path, const struct stat& file)
         unlink(path.c_str());
 }
 
-int renameWithin(const std::string& from, const std::string& to)
+int renameWithin(const std::string& from, const std::string& to, std::string* newVersionKeptAs)
 {
     const int renameError = renameNoReplace(from, to);
     if (!noReplaceRefused(renameError))
@@ -178,7 +230,7 @@ int renameWithin(const std::string& from, const std::string& to)
         struct stat linked {};
         if (lstat(to.c_str(), &linked) != 0)
             return errno;
-        const int error = removeExactly(from, linked, [] { return true; });
+        const int error = removeExactly(from, linked, [] { return true; }, newVersionKeptAs);
         // When the old name has gone already (another program took it away), the new
         // name is the file's only one and stays: the move counts as done.
         if (error == 0 || error == ENOENT)
@@ -338,9 +390,9 @@ std::variant<NativeMove, MoveResult> resolveMove(const CString& from, const CStr
     return resolveMoveThrough(paths, from, to);
 }
 
-int renameOnOneFileSystem(const NativeMove& move)
+int renameOnOneFileSystem(const NativeMove& move, std::string* newVersionKeptAs)
 {
-    const int error = renameWithin(move.from, move.to);
+    const int error = renameWithin(move.from, move.to, newVersionKeptAs);
     if (error == EEXIST && isCaseOnlyRename(move.from, move.to))
         return renameThroughTemporary(move.from, move.to);
     return error;
@@ -360,6 +412,22 @@ MoveResult moveFileNoReplace(const CString& from, const CString& to)
         pass.move(0, from, to);
     }
     return outcome.result;
+}
+
+MoveResult writeNameAsRaw(const CString& path)
+{
+    const auto resolved = resolvePath(path);
+    if (!resolved)
+        return MoveResult::InvalidPath;
+    const std::size_t separator = cp932::reverseFind(path, '\\');
+    const std::string_view name = std::string_view(path).substr(separator == cp932::npos ? 0 : separator + 1);
+    const std::string& native = resolved->native;
+    const std::string raw = native.substr(0, native.size() - detail::lastComponent(native).size()) + std::string(name);
+    if (resolved->lastForm == NameForm::Raw || raw == native)
+        return MoveResult::Moved;
+    if (raw.find('\0') != std::string::npos || !isNameComponent(name))
+        return MoveResult::InvalidName;
+    return detail::classify(detail::renameWithin(native, raw), native);
 }
 
 bool isSafeFileName(std::string_view name)

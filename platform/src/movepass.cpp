@@ -2,6 +2,8 @@
 
 #include "crosscopy.h"
 
+#include "platform/cp932.h"
+
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -21,6 +23,7 @@ using detail::CrossCopy;
 struct MovePass::Batch {
     struct Pending {
         std::size_t tag;
+        CString from; // the source's internal path, for naming a new version kept beside it
         std::unique_ptr<CrossCopy> copy;
     };
     std::vector<Pending> copied;
@@ -59,6 +62,23 @@ std::map<dev_t, int> syncFileSystems(std::initializer_list<const Group*> groups)
     return failed;
 }
 
+// The internal path of a file kept under the native path kept, in the folder of the
+// internal path from.
+CString besideSource(const CString& from, const std::string& kept)
+{
+    CString name;
+    if (!holdableName(detail::lastComponent(kept), name))
+        name = detail::lastComponent(kept);
+    const std::size_t separator = cp932::reverseFind(from, '\\');
+    return separator == cp932::npos ? name : from.substr(0, separator + 1) + name;
+}
+
+void tellKept(MovePass::Observer& observer, std::size_t tag, const CString& from, const std::string& kept)
+{
+    if (!kept.empty())
+        observer.newVersionKeptAs(tag, besideSource(from, kept));
+}
+
 } // namespace
 
 MovePass::MovePass(Observer& observer)
@@ -88,6 +108,7 @@ void MovePass::move(std::size_t tag, const CString& from, const CString& to)
     // move that finds nothing under its paths is resolved anew and tried once more.
     auto resolved = detail::resolveMove(from, to, m_paths);
     int error = ENOENT;
+    std::string kept;
     for (bool anew = false;; anew = true) {
         if (const auto* refused = std::get_if<MoveResult>(&resolved)) {
             m_observer.moveFinished(tag, *refused);
@@ -96,7 +117,7 @@ void MovePass::move(std::size_t tag, const CString& from, const CString& to)
         const auto& paths = std::get<detail::NativeMove>(resolved);
         if (m_batch->names.count(paths.from) || m_batch->names.count(paths.to))
             flush();
-        error = detail::renameOnOneFileSystem(paths);
+        error = detail::renameOnOneFileSystem(paths, &kept);
         if (anew || (error != ENOENT && error != ENOTDIR))
             break;
         m_paths.forget();
@@ -108,6 +129,7 @@ void MovePass::move(std::size_t tag, const CString& from, const CString& to)
     }
     auto& paths = std::get<detail::NativeMove>(resolved);
     if (error != EXDEV) {
+        tellKept(m_observer, tag, from, kept);
         m_observer.moveFinished(tag, detail::classify(error, paths.from));
         return;
     }
@@ -123,7 +145,7 @@ void MovePass::move(std::size_t tag, const CString& from, const CString& to)
     m_batch->names.insert(copy->from());
     m_batch->names.insert(copy->to());
     m_batch->bytes += copy->size();
-    m_batch->copied.push_back({tag, std::move(copy)});
+    m_batch->copied.push_back({tag, from, std::move(copy)});
     if (m_batch->copied.size() >= m_limits.files || m_batch->bytes >= m_limits.bytes)
         advance();
 }
@@ -160,7 +182,9 @@ void MovePass::advance()
     for (auto& p : named) {
         if (flushFailed(p))
             continue;
-        const int error = p.copy->removeSource();
+        std::string kept;
+        const int error = p.copy->removeSource(&kept);
+        tellKept(m_observer, p.tag, p.from, kept);
         // A source that another program has taken away meanwhile leaves the copy as
         // the file's only one: the move counts as done.
         finish(p, error == 0 || error == ENOENT ? MoveResult::Moved : detail::classify(error, p.copy->from()));

@@ -35,8 +35,8 @@ std::variant<NativeMove, MoveResult> resolveMove(const CString& from, const CStr
 
 // Renames within one file system as renameWithin does, and also a rename that changes
 // only the letter case on a file system that ignores case. EXDEV says that the two
-// paths are on different file systems.
-int renameOnOneFileSystem(const NativeMove& move);
+// paths are on different file systems. newVersionKeptAs is as for removeExactly.
+int renameOnOneFileSystem(const NativeMove& move, std::string* newVersionKeptAs = nullptr);
 
 // What the test hook answers for this step (0 when no hook is set).
 int injectedError(testing::MoveStep step);
@@ -59,16 +59,21 @@ auto retryInterrupted(F f)
 
 // Renames within one file system, never replacing anything already at to: with the
 // no-replace flag, else by a hard link and the exact removal of the old name, else
-// (a file system with neither) by looking first.
-int renameWithin(const std::string& from, const std::string& to);
+// (a file system with neither) by looking first. newVersionKeptAs is as for
+// removeExactly.
+int renameWithin(const std::string& from, const std::string& to, std::string* newVersionKeptAs = nullptr);
 
 // Removes the name path only if it still names the very file expected (same device
 // and inode) and unchanged() still holds once the name has been taken away: the name
 // is first renamed aside to a unique name in its folder, so that a new file saved
 // under path meanwhile is never the one removed. If the file turns out to be another
-// one, or changed, it goes back to path and kChangedMeanwhile is answered; if path has
-// been taken again by then, the file stays whole under the aside name.
-int removeExactly(const std::string& path, const struct stat& expected, const std::function<bool()>& unchanged);
+// one, or changed, it goes back to path and kChangedMeanwhile is answered. If another
+// program has created a file under path by then, the file set aside goes to a free
+// numbered name beside it ("photo (2).jpg", in the form path has), and that name goes
+// to newVersionKeptAs; only where no such name can be had does it stay whole under
+// the hidden aside name, which newVersionKeptAs hears instead.
+int removeExactly(const std::string& path, const struct stat& expected, const std::function<bool()>& unchanged,
+                  std::string* newVersionKeptAs = nullptr);
 
 // Renames a file that only this process knows by its name (a copy under way, a file
 // set aside) to to, never replacing a file there.

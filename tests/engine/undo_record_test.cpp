@@ -7,6 +7,7 @@
 #include "TestDir.h"
 #include "TreeContents.h"
 
+#include "platform/fileidentity.h"
 #include "platform/movefaults.h"
 
 #include <gtest/gtest.h>
@@ -27,7 +28,8 @@ public:
     {
         results[index] = result;
         if (result == MoveResult::Moved && m_undo)
-            m_undo->Add(m_moves[index].source, m_moves[index].destination);
+            m_undo->Add(m_moves[index].source, m_moves[index].destination,
+                        *platform::fileFingerprint(m_moves[index].destination, m_paths));
     }
     bool stopRequested() override { return stopAfter >= 0 && int(results.size()) >= stopAfter; }
 
@@ -37,6 +39,7 @@ public:
 private:
     std::span<const PlannedMove> m_moves;
     UndoRecord* m_undo;
+    platform::PathResolver m_paths;
 };
 
 ListRow Row(const char* name, const char* converted)
@@ -49,9 +52,11 @@ const TreeFiles kBefore = {{"a", "A"}, {"b", "B"}, {"p", "P"}, {"q", "Q"}, {"x",
 const std::vector<ListRow> kRows = {Row("a", "b"), Row("b", "c"), Row("p", "q"), Row("q", "p"),
                                     Row("x", "y"), Row("y", "z"), Row("z", "x")};
 
-class Undo : public testing::Test {
-protected:
-    void SetUp() override
+// The files of kBefore in a folder of their own, the plan of kRows over them, and its
+// undo record.
+class UndoScene {
+public:
+    UndoScene()
     {
         for (const auto& [name, content] : kBefore)
             dir.file(name, content);
@@ -67,22 +72,29 @@ protected:
         undo.Seal();
     }
 
-    // Runs the undo and counts its outcomes.
+    // Runs the undo and counts its outcomes; the files it leaves alone go to
+    // notThePassFiles.
     std::map<MoveResult, int> RunUndo()
     {
-        const std::vector<PlannedMove> back = undo.MovesBack();
-        Recorder recorder(back, nullptr);
-        RunRenamePlan(back, recorder);
+        const UndoRecord::Back back = undo.MovesBack();
+        notThePassFiles = back.notThePassFiles;
+        Recorder recorder(back.moves, nullptr);
+        RunRenamePlan(back.moves, recorder);
         std::map<MoveResult, int> counts;
         for (const auto& [index, result] : recorder.results)
             ++counts[result];
         return counts;
     }
 
+    CString Path(const char* name) const { return dir.path() + "\\" + name; }
+
     TestDir dir;
     std::vector<PlannedMove> plan;
     UndoRecord undo;
+    std::vector<CString> notThePassFiles;
 };
+
+class Undo : public testing::Test, protected UndoScene {};
 
 TEST_F(Undo, TakesAFullPassBack)
 {
@@ -124,17 +136,58 @@ TEST_F(Undo, TakesBackWhatAStoppedPassMoved)
     EXPECT_EQ(Files(dir.path()), kBefore);
 }
 
-// A file changed meanwhile goes back as it now is; a file removed meanwhile is
-// reported, and the file it swapped names with still goes back.
-TEST_F(Undo, FilesChangedOrRemovedMeanwhile)
+// A file removed meanwhile is reported, and the file it swapped names with still
+// goes back.
+TEST_F(Undo, FileRemovedMeanwhile)
 {
     Pass();
-    dir.file("c", "B changed");
     std::filesystem::remove(dir.path("q")); // p's file
 
     EXPECT_EQ(RunUndo(), (std::map<MoveResult, int>{{MoveResult::Moved, 6}, {MoveResult::SourceMissing, 1}}));
-    EXPECT_EQ(Files(dir.path()), (TreeFiles{{"a", "A"}, {"b", "B changed"}, {"q", "Q"}, {"x", "X"}, {"y", "Y"},
-                                            {"z", "Z"}}));
+    EXPECT_EQ(Files(dir.path()), (TreeFiles{{"a", "A"}, {"b", "B"}, {"q", "Q"}, {"x", "X"}, {"y", "Y"}, {"z", "Z"}}));
+    EXPECT_TRUE(notThePassFiles.empty());
+}
+
+// Only the very file the pass left is moved back: one written, touched or given
+// other permissions since, or another program's file that took its name after that
+// program moved the pass's file away, stays where it is and is named. The rest goes
+// back; b's file stays at c since the file at b stays.
+TEST(UndoOfChangedFiles, LeavesAFileThatIsNotTheOneThePassLeft)
+{
+    struct Case {
+        const char* label;
+        std::function<void(TestDir&)> meanwhile;
+        TreeFiles after;
+    };
+    const TreeFiles untouched = {{"c", "B"}, {"p", "P"}, {"q", "Q"}, {"x", "X"}, {"y", "Y"}, {"z", "Z"}};
+    auto with = [&](TreeFiles files, const TreeFiles& more) {
+        files.insert(more.begin(), more.end());
+        return files;
+    };
+    const Case cases[] = {
+        {"written", [](TestDir& d) { d.file("b", "A changed"); }, with(untouched, {{"b", "A changed"}})},
+        {"touched", [](TestDir& d) { d.setLastWrite("b", 1'000'000'000); }, with(untouched, {{"b", "A"}})},
+        {"made read-only",
+         [](TestDir& d) { std::filesystem::permissions(d.path("b"), std::filesystem::perms::owner_read); },
+         with(untouched, {{"b", "A"}})},
+        {"moved away and replaced",
+         [](TestDir& d) {
+             std::filesystem::rename(d.path("b"), d.path("elsewhere"));
+             d.file("b", "other program");
+         },
+         with(untouched, {{"b", "other program"}, {"elsewhere", "A"}})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        UndoScene scene;
+        scene.Pass();
+        c.meanwhile(scene.dir);
+
+        EXPECT_EQ(scene.RunUndo(),
+                  (std::map<MoveResult, int>{{MoveResult::Moved, 5}, {MoveResult::DestinationExists, 1}}));
+        EXPECT_EQ(scene.notThePassFiles, std::vector<CString>{scene.Path("b")});
+        EXPECT_EQ(Files(scene.dir.path()), c.after);
+    }
 }
 
 TEST_F(Undo, NeverReplacesAFileThatTookAnOldName)
@@ -156,12 +209,12 @@ TEST(UndoRecordMemory, ScalesWithTheNamesOnly)
     for (int i = 0; i < kFiles; ++i) {
         const CString folder = "/home/user/Photos\\\\2024\\Trip " + std::to_string(i / 500);
         const CString name = "IMG_20240113_" + std::to_string(100000 + i) + ".jpg";
-        undo.Add(folder + "\\" + name, folder + "\\P_" + name);
+        undo.Add(folder + "\\" + name, folder + "\\P_" + name, 0);
     }
     undo.Seal();
 
     EXPECT_LE(undo.MemoryBytes(), std::size_t(kFiles) * 100);
-    const std::vector<PlannedMove> back = undo.MovesBack();
+    const std::vector<PlannedMove> back = undo.MovesBack().moves;
     ASSERT_EQ(back.size(), std::size_t(kFiles));
     EXPECT_EQ(back.front().source, "/home/user/Photos\\\\2024\\Trip 39\\P_IMG_20240113_119999.jpg");
     EXPECT_EQ(back.front().destination, "/home/user/Photos\\\\2024\\Trip 39\\IMG_20240113_119999.jpg");

@@ -91,6 +91,14 @@ inline std::map<std::string, std::string> snapshot(const TestDir& dir)
     return snapshot(dir.path());
 }
 
+// Saves a new version the way editors and camera tools do: written beside the file,
+// then renamed over it.
+inline void saveByRenamingOver(const TestDir& dir, const std::string& name, const std::string& content)
+{
+    std::ofstream(dir.path(".save.tmp"), std::ios::binary) << content;
+    fs::rename(dir.path(".save.tmp"), dir.path(name));
+}
+
 inline std::string patterned(std::size_t size, unsigned seed = 0)
 {
     std::string data(size, '\0');

@@ -28,14 +28,6 @@ using platform::moveFileNoReplace;
 using platform::testing::MoveStep;
 using namespace movetest;
 
-// Saves a new version the way editors and camera tools do: written beside the file,
-// then renamed over it.
-void saveByRenamingOver(const TestDir& dir, const std::string& name, const std::string& content)
-{
-    std::ofstream(dir.path(".save.tmp"), std::ios::binary) << content;
-    fs::rename(dir.path(".save.tmp"), dir.path(name));
-}
-
 struct Watch {
     const TestDir* dir;
     std::uint32_t events;

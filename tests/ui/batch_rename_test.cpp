@@ -263,6 +263,41 @@ TEST_F(BatchRename, RealDiskFullAndReadOnlyDiskAreReportedAndLeaveTheFile)
     EXPECT_EQ(movetest::snapshot(readOnly.dir()), readOnlyBefore);
 }
 
+// A new version saved over the source while it was copied to another disk, and its
+// name taken by a third program the moment the move set that version aside: the
+// third file keeps the name, the new version is kept visibly beside it, and a line
+// names both.
+TEST_F(BatchRename, NewVersionWhoseNameWasTakenIsKeptBesideIt)
+{
+    TestDir dir;
+    TestDir out("/dev/shm");
+    struct stat a {}, b {};
+    if (stat(dir.path().c_str(), &a) != 0 || stat(out.path().c_str(), &b) != 0 || a.st_dev == b.st_dev)
+        GTEST_SKIP() << "/dev/shm and the temporary folder are one file system";
+    dir.file("a.jpg", "old version");
+    platform::testing::setMoveFaultHook([&](platform::testing::MoveStep step) {
+        using platform::testing::MoveStep;
+        if (step == MoveStep::RemoveSource) {
+            dir.file("new.tmp", "new version");
+            std::filesystem::rename(dir.path("new.tmp"), dir.path("a.jpg"));
+        }
+        if (step == MoveStep::PutBack)
+            dir.file("a.jpg", "third program");
+        return 0;
+    });
+    ChooseOutputFolder(out.path());
+    PutRows(dir.path(), {{"", "a.jpg", "", "b.jpg"}});
+
+    const std::vector<CString> lines = Convert();
+    platform::testing::setMoveFaultHook({});
+
+    EXPECT_THAT(lines, testing::Contains(Sjis("移動中に保存された新しい版を別の名前で残しました。 (a.jpg → ") + dir.path()
+                                         + "\\a (2).jpg)"));
+    EXPECT_EQ(lines.back(), SummaryLine(0));
+    EXPECT_EQ(Files(dir.path()), (TreeFiles{{"a.jpg", "third program"}, {"a (2).jpg", "new version"}}));
+    EXPECT_TRUE(Files(out.path()).empty());
+}
+
 struct MissingFolderCase {
     const char* what;
     const char* folder; // below the test folder; relative ones are typed as they are

@@ -12,12 +12,17 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QProgressDialog>
+#include <QPushButton>
+#include <QThread>
 
 #include <gmock/gmock.h>
 
 #include <algorithm>
 #include <filesystem>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -124,6 +129,77 @@ TEST_F(PassAndUndo, FileThatCannotGoBackIsNamed)
               (TreeFiles{{"a.jpg", "a"}, {"b.jpg", "b"}, {"d.jpg", "newcomer"}, {"Pd.jpg", "d"}, {"e.jpg", "e"}}));
 }
 
+// After the pass another program moved a renamed file away and saved its own file
+// under that name: the undo leaves that file alone and names it, the moved-away file
+// stays where that program put it, and only the others count as undone.
+TEST_F(PassAndUndo, UndoLeavesAnotherProgramsFileUnderAPassName)
+{
+    TestDir dir;
+    RenameAll(dir, kFiles);
+    std::filesystem::rename(dir.path("Pe.jpg"), dir.path("kept elsewhere.jpg"));
+    dir.file("Pe.jpg", "another program's");
+
+    const std::vector<CString> lines = LinesOf([&] { UndoAction()->trigger(); });
+
+    EXPECT_EQ(lines, (std::vector<CString>{Sjis("変換の後で置き換えられたか変更されたﾌｧｲﾙなので、元に戻しませんでした。 (")
+                                               + dir.path() + "\\Pe.jpg)",
+                                           Sjis("★元に戻す★ 4個のﾌｧｲﾙ名を戻しました。")}));
+    EXPECT_EQ(Files(dir.path()), (TreeFiles{{"a.jpg", "a"}, {"b.jpg", "b"}, {"c.jpg", "c"}, {"d.jpg", "d"},
+                                            {"Pe.jpg", "another program's"}, {"kept elsewhere.jpg", "e"}}));
+}
+
+// Raw Shift-JIS names, in the target folder and in a raw folder, come back in their
+// very bytes, whether a rule renamed them or the pass only wrote them anew in UTF-8
+// (every rule off, which must leave something to undo as well).
+TEST_F(PassAndUndo, UndoBringsRawNamesBackInTheirBytes)
+{
+    auto raw = [](std::string_view utf8) { return std::string(Sjis(utf8)); };
+    for (const bool withPrefix : {true, false}) {
+        SCOPED_TRACE(withPrefix ? "renamed by a rule" : "only written anew in UTF-8");
+        TestDir dir;
+        const TreeFiles before = {{raw("テスト.jpg"), "raw"},
+                                  {raw("旅行") + "/" + raw("海.jpg"), "raw in raw"},
+                                  {"普通.jpg", "utf-8"}};
+        for (const auto& [name, content] : before)
+            dir.file(name, content);
+        if (withPrefix)
+            ListWithPrefix(dir.path());
+        else
+            ListFolder(dir.path());
+        Button("IDC_CONVERT")->click();
+        TakeStages();
+        ASSERT_NE(Files(dir.path()), before);
+        ASSERT_TRUE(UndoAction()->isEnabled());
+
+        const std::vector<CString> lines = LinesOf([&] { UndoAction()->trigger(); });
+
+        EXPECT_EQ(lines.back(), Sjis(withPrefix ? "★元に戻す★ 3個のﾌｧｲﾙ名を戻しました。"
+                                                : "★元に戻す★ 2個のﾌｧｲﾙ名を戻しました。"));
+        EXPECT_EQ(Files(dir.path()), before);
+        TakeStages();
+    }
+}
+
+// A raw name that another program has taken since is never replaced: the file stays
+// under its UTF-8 name, is named, and does not count as undone.
+TEST_F(PassAndUndo, RawNameTakenSinceIsNotReplaced)
+{
+    TestDir dir;
+    const std::string raw(Sjis("テスト.jpg"));
+    dir.file(raw, "repaired");
+    ListFolder(dir.path());
+    Button("IDC_CONVERT")->click();
+    TakeStages();
+    dir.file(raw, "newcomer");
+
+    const std::vector<CString> lines = LinesOf([&] { UndoAction()->trigger(); });
+
+    EXPECT_EQ(lines, (std::vector<CString>{Sjis("ﾌｧｲﾙ名を元のShift-JISのﾊﾞｲﾄ列に戻せませんでした。 (") + dir.path()
+                                               + "\\" + raw + ")",
+                                           Sjis("★元に戻す★ 0個のﾌｧｲﾙ名を戻しました。")}));
+    EXPECT_EQ(Files(dir.path()), (TreeFiles{{"テスト.jpg", "repaired"}, {raw, "newcomer"}}));
+}
+
 TEST_F(PassAndUndo, NothingToUndoAfterAnotherTargetFolderOrAPassThatMovedNothing)
 {
     TestDir dir;
@@ -166,7 +242,8 @@ TEST_F(PassAndUndo, StopEndsThePassAfterTheFileInHand)
     EXPECT_EQ(lines, (std::vector<CString>{Sjis("一括変換を中止しました。"),
                                            Sjis("★一括変換実行★ 2個のﾌｧｲﾙ名を変更しました。")}));
     // The counts are shown every few milliseconds, so the first may still be 0.
-    EXPECT_TRUE(label.endsWith(QStringLiteral(" / 5 個のﾌｧｲﾙ"))) << label.toStdString();
+    EXPECT_TRUE(label.section(QLatin1Char('\n'), 0, 0).endsWith(QStringLiteral(" / 5 個のﾌｧｲﾙ")))
+        << label.toStdString();
     EXPECT_EQ(Files(dir.path()),
               (TreeFiles{{"Pa.jpg", "a"}, {"Pb.jpg", "b"}, {"c.jpg", "c"}, {"d.jpg", "d"}, {"e.jpg", "e"}}));
     EXPECT_FALSE(Control<QCheckBox>("IDC_USE_PREFIX")->isChecked());
@@ -217,6 +294,118 @@ TEST_F(PassAndUndo, RefillQueuedBeforeUndoWaitsForTheUndo)
     EXPECT_EQ(Files(dir.path()), kFiles);
     EXPECT_THAT(TakeStages(), Contains(kList1));
     EXPECT_EQ(Column(FileListModel::CurrentName), (std::vector<CString>{"a.jpg", "b.jpg", "c.jpg", "d.jpg", "e.jpg"}));
+}
+
+// What the progress dialog looks like the moment it appears and the moment it is
+// first painted, seen by a filter on every event of the application.
+class ProgressWatch : public QObject {
+public:
+    explicit ProgressWatch(const int& filesStarted)
+        : m_filesStarted(filesStarted)
+    {
+        qApp->installEventFilter(this);
+    }
+    ~ProgressWatch() override { qApp->removeEventFilter(this); }
+
+    QRect shownAt;
+    QString shownWith;
+    int paintedAfterFiles = -1;
+
+protected:
+    bool eventFilter(QObject* object, QEvent* event) override
+    {
+        auto* progress = qobject_cast<QProgressDialog*>(object);
+        if (!progress || progress->objectName() != QStringLiteral("IDD_PROGRESS"))
+            return false;
+        if (event->type() == QEvent::Show) {
+            shownAt = progress->geometry();
+            shownWith = progress->labelText();
+        }
+        if (event->type() == QEvent::Paint && paintedAfterFiles < 0)
+            paintedAfterFiles = m_filesStarted;
+        return false;
+    }
+
+private:
+    const int& m_filesStarted;
+};
+
+// The progress dialog appears whole: with its counts and what 中止 does, centred on
+// the window, painted before the first file moves, and it neither moves nor changes
+// its size afterwards, so that a click aimed at 中止 lands on it.
+TEST_F(PassAndUndo, ProgressAppearsWholeAndStaysInItsPlace)
+{
+    TestDir dir;
+    for (const auto& [name, content] : kFiles)
+        dir.file(name, content);
+    ListWithPrefix(dir.path());
+    int renames = 0;
+    ProgressWatch watch(renames);
+    QRect later;
+    platform::testing::setMoveFaultHook([&](platform::testing::MoveStep step) {
+        if (step == platform::testing::MoveStep::Rename && ++renames == 5)
+            later = dialog->findChild<QProgressDialog*>(QStringLiteral("IDD_PROGRESS"))->geometry();
+        return 0;
+    });
+
+    Button("IDC_CONVERT")->click();
+
+    EXPECT_EQ(watch.paintedAfterFiles, 0);
+    EXPECT_TRUE(watch.shownWith.contains(QStringLiteral("中止: 処理中のﾌｧｲﾙの後で止めます。")))
+        << watch.shownWith.toStdString();
+    EXPECT_EQ(watch.shownAt, later);
+    const QPoint offCentre = watch.shownAt.center() - dialog->window()->geometry().center();
+    EXPECT_LE(offCentre.manhattanLength(), 2) << offCentre.x() << ", " << offCentre.y();
+    EXPECT_EQ(Files(dir.path()).size(), kFiles.size());
+}
+
+// A click on 中止 during a pass to another disk is heard while the batch of copies
+// is still open, not once that batch is flushed: the pass ends after the file in
+// hand, the files copied by then are moved whole, and the rest stay where they are.
+TEST_F(PassAndUndo, ClickOnStopDuringAMoveToAnotherDiskEndsAfterTheFileInHand)
+{
+    TestDir dir;
+    TestDir out("/dev/shm");
+    struct stat a {}, b {};
+    if (stat(dir.path().c_str(), &a) != 0 || stat(out.path().c_str(), &b) != 0 || a.st_dev == b.st_dev)
+        GTEST_SKIP() << "/dev/shm and the temporary folder are one file system";
+    TreeFiles files;
+    for (int i = 10; i < 30; ++i)
+        files["f" + std::to_string(i) + ".jpg"] = "content " + std::to_string(i);
+    for (const auto& [name, content] : files)
+        dir.file(name, content);
+    ListWithPrefix(dir.path());
+    Button("IDC_OUT_OTHER")->click();
+    Edit("IDC_OUT_DIR")->setText(QString::fromStdString(out.path()));
+    TakeStages();
+    int renames = 0;
+    platform::testing::setMoveFaultHook([&](platform::testing::MoveStep step) {
+        if (step != platform::testing::MoveStep::Rename || ++renames != 3)
+            return 0;
+        // A click as the window system delivers it: queued, and seen only when the
+        // pass lets events through. The counts are shown every few milliseconds; the
+        // wait makes the next showing due.
+        auto* stop = dialog->findChild<QProgressDialog*>(QStringLiteral("IDD_PROGRESS"))->findChild<QPushButton*>();
+        const QPoint centre = stop->rect().center();
+        for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease})
+            QCoreApplication::postEvent(stop, new QMouseEvent(type, centre, stop->mapToGlobal(centre), Qt::LeftButton,
+                                                              type == QEvent::MouseButtonPress ? Qt::LeftButton
+                                                                                               : Qt::NoButton,
+                                                              Qt::NoModifier));
+        QThread::msleep(40);
+        return 0;
+    });
+
+    const std::vector<CString> lines = LinesOf([&] { Button("IDC_CONVERT")->click(); });
+    platform::testing::setMoveFaultHook({});
+
+    EXPECT_THAT(lines, Contains(Sjis("一括変換を中止しました。")));
+    EXPECT_EQ(lines.back(), Sjis("★一括変換実行★ 3個のﾌｧｲﾙ名を変更しました。"));
+    TreeFiles moved, stayed = files;
+    for (const char* name : {"f10.jpg", "f11.jpg", "f12.jpg"})
+        moved["P" + std::string(name)] = stayed.extract(name).mapped();
+    EXPECT_EQ(Files(out.path()), moved);
+    EXPECT_EQ(Files(dir.path()), stayed);
 }
 
 } // namespace

@@ -70,6 +70,12 @@ public:
             m_stepResult = result;
     }
 
+    void newVersionKeptAs(std::size_t tag, const CString& path) override
+    {
+        if (tag < m_moves.size())
+            m_observer.newVersionKeptAs(tag, path);
+    }
+
     void bytesCopied(std::uint64_t total) override { m_observer.bytesCopied(total); }
 
 private:

@@ -1,6 +1,10 @@
 #include "engine/UndoRecord.h"
 
 #include "platform/cp932.h"
+#include "platform/fileidentity.h"
+#include "platform/filesystem.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -37,12 +41,30 @@ std::uint32_t UndoRecord::FolderId(std::string_view folder)
     return at->second;
 }
 
-void UndoRecord::Add(std::string_view from, std::string_view to)
+std::vector<bool> SourcesWithRawNames(std::span<const PlannedMove> moves)
+{
+    std::vector<bool> raw(moves.size(), false);
+    platform::PathResolver paths;
+    for (std::size_t i = 0; i < moves.size(); ++i) {
+        // An ASCII name reads alike in every form, and most names are ASCII.
+        const std::string_view name = FolderAndName(moves[i].source).second;
+        if (std::all_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+            continue;
+        const auto resolved = paths.resolve(moves[i].source);
+        raw[i] = resolved && resolved->lastForm == platform::NameForm::Raw;
+    }
+    return raw;
+}
+
+void UndoRecord::Add(std::string_view from, std::string_view to, std::uint64_t fingerprint, bool oldNameRaw)
 {
     const auto [fromFolder, fromName] = FolderAndName(from);
     const auto [toFolder, toName] = FolderAndName(to);
-    m_entries.push_back({FolderId(fromFolder), FolderId(toFolder), std::uint32_t(m_names.size()),
-                         std::uint16_t(fromName.size()), std::uint16_t(toName.size())});
+    Entry entry{FolderId(fromFolder), FolderId(toFolder), std::uint32_t(m_names.size()), 0, 0, 0, fingerprint};
+    entry.fromLength = std::uint16_t(fromName.size());
+    entry.oldNameRaw = oldNameRaw;
+    entry.toLength = std::uint16_t(toName.size());
+    m_entries.push_back(entry);
     m_names.append(fromName).append(toName);
 }
 
@@ -62,18 +84,40 @@ CString UndoRecord::Path(std::uint32_t folder, std::size_t at, std::size_t lengt
     return path;
 }
 
-std::vector<PlannedMove> UndoRecord::MovesBack() const
+UndoRecord::Back UndoRecord::MovesBack() const
 {
-    std::vector<PlannedMove> moves;
-    moves.reserve(m_entries.size());
-    for (auto entry = m_entries.rbegin(); entry != m_entries.rend(); ++entry) {
-        PlannedMove move;
-        move.row = std::uint32_t(moves.size());
-        move.source = Path(entry->toFolder, entry->names + entry->fromLength, entry->toLength);
-        move.destination = Path(entry->fromFolder, entry->names, entry->fromLength);
-        moves.push_back(std::move(move));
+    Back back;
+    back.moves.reserve(m_entries.size());
+    platform::PathResolver paths;
+    for (std::size_t i = m_entries.size(); i-- > 0;) {
+        const Entry& entry = m_entries[i];
+        CString now = Path(entry.toFolder, entry.names + entry.fromLength, entry.toLength);
+        // A file that is not there any more is tried all the same, so that its line
+        // says it could not go back; one that is there but another is left alone.
+        const auto fingerprint = platform::fileFingerprint(now, paths);
+        if (fingerprint && *fingerprint != entry.fingerprint) {
+            back.notThePassFiles.push_back(std::move(now));
+            continue;
+        }
+        CString old = Path(entry.fromFolder, entry.names, entry.fromLength);
+        if (entry.oldNameRaw)
+            back.rawNames.emplace_back(std::uint32_t(i), old);
+        // A name the pass only wrote anew in UTF-8 has nothing to move.
+        if (now != old)
+            back.moves.push_back({std::uint32_t(i), std::move(now), std::move(old)});
     }
-    return moves;
+    return back;
+}
+
+void UndoRecord::KeepOnly(const std::vector<std::uint32_t>& entries)
+{
+    std::vector<std::uint32_t> inOrder = entries;
+    std::sort(inOrder.begin(), inOrder.end());
+    std::vector<Entry> kept;
+    kept.reserve(inOrder.size());
+    for (const std::uint32_t entry : inOrder)
+        kept.push_back(m_entries[entry]);
+    m_entries = std::move(kept);
 }
 
 std::size_t UndoRecord::MemoryBytes() const

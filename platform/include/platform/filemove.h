@@ -37,6 +37,12 @@ enum class MoveResult {
 // that ignores case as well.
 MoveResult moveFileNoReplace(const CString& from, const CString& to);
 
+// Renames the entry at the internal path from the form its name has on disk to the
+// CP932 bytes themselves, the raw form an archive made on Windows unpacks to: the
+// undo of a pass that wrote such a name anew in UTF-8. Never replaces a file; Moved
+// also when the name is raw already or reads alike in every form (ASCII).
+MoveResult writeNameAsRaw(const CString& path);
+
 // Whether a converted CP932 file name can be appended to a folder as one path
 // component: not empty, not "." or "..", and without "\" or "/" (whole characters,
 // so the trail byte 0x5C of a double-byte character does not count) or a control

@@ -15,6 +15,7 @@ enum class MoveStep {
     Rename,       // each no-replace rename of a file within its file system
     Link,         // each hard link of the link-and-unlink way
     RemoveSource, // removing the old name once the new one is in place
+    PutBack,      // giving a file set aside for removal its name back, as it was not the one moved
     CopyData,     // each chunk of data copied to another file system
     SyncCopy,     // each flush of finished copies (their data, then their names) to their disk
     OpenFile,     // each open of a source to copy, or of its copy

@@ -24,6 +24,17 @@ public:
         // The final outcome of the move that was given this tag. Whatever the
         // outcome other than Moved, the file is still at its source.
         virtual void moveFinished(std::size_t tag, MoveResult result) = 0;
+        // The move that was given this tag found a new version in place of its
+        // source (another program saved over the file), and another program then
+        // created a file under the source's name as well: the new version is kept
+        // under path beside it, a numbered name such as "photo (2).jpg" (a hidden
+        // temporary name only where no such name could be had). Heard before the
+        // move's outcome, which is a failure.
+        virtual void newVersionKeptAs(std::size_t tag, const CString& path)
+        {
+            (void)tag;
+            (void)path;
+        }
         // Bytes of file data copied to another file system so far in this pass.
         virtual void bytesCopied(std::uint64_t total) { (void)total; }
     };
@@ -51,7 +62,8 @@ public:
 
     // Finishes every pending move and reports it. A caller that is about to use a
     // pending move's source name (say, as the destination of a later move) flushes
-    // first.
+    // first, and so does a caller that stops between moves: the copies made by then
+    // become durable and their sources go, without waiting for their batch to fill.
     void flush();
 
     // Whether a move is waiting for its source to be removed.

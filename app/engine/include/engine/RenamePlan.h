@@ -76,6 +76,15 @@ public:
         (void)index;
         (void)temporary;
     }
+    // The planned move at index found a new version saved in place of its file, and
+    // its name taken by yet another file when that version was to get it back: the
+    // version is kept under path beside it (as MovePass::Observer hears it). Heard
+    // before the move is reported failed.
+    virtual void newVersionKeptAs(std::size_t index, const CString& path)
+    {
+        (void)index;
+        (void)path;
+    }
     // Bytes of file data copied to another file system so far.
     virtual void bytesCopied(std::uint64_t total) { (void)total; }
     // Asked before each file; true ends the run after the file in hand. The moves
