@@ -86,6 +86,10 @@ std::string_view lastComponent(std::string_view path);
 // way: hidden, and naming this process.
 std::string uniqueNameBeside(const std::string& path);
 
+// The native path beside nativePath under the temporary name temporaryName gives its
+// last component (a UTF-8 name, cut only before a whole character).
+std::string temporaryPathBeside(const std::string& nativePath, std::string_view what, unsigned number);
+
 // The result a failure means, telling a missing source from a missing destination
 // folder by looking at from.
 MoveResult classify(int error, const std::string& from);
