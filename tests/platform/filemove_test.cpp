@@ -159,6 +159,28 @@ TEST_P(MoveEachWay, TheSecondOfTwoMovesOntoOneNameIsRefused)
     EXPECT_EQ(m_dir.read("b/second.jpg"), "second");
 }
 
+// A name of the most bytes a name may have still moves every way, also where the
+// copy first gets a temporary name made from it.
+TEST_P(MoveEachWay, MovesANameOfTheLongestLength)
+{
+    std::string longest; // 85 times 写, 255 bytes of UTF-8
+    std::string longestCp932;
+    for (int i = 0; i < 85; ++i) {
+        longest += "\xE5\x86\x99";
+        longestCp932 += "\x8E\xCA";
+    }
+    m_dir.file("a/" + longest, "photo");
+    m_dir.folder("b");
+
+    EXPECT_EQ(moveFileNoReplace(at(m_dir, "a\\" + longestCp932), at(m_dir, "b\\" + longestCp932)), MoveResult::Moved);
+
+    std::set<std::string> entries;
+    for (const auto& [entry, description] : snapshot(m_dir))
+        entries.insert(entry);
+    EXPECT_EQ(entries, (std::set<std::string>{"a", "b", "b/" + longest}));
+    EXPECT_EQ(m_dir.read("b/" + longest), "photo");
+}
+
 INSTANTIATE_TEST_SUITE_P(Ways, MoveEachWay,
     testing::Values(Way::NoReplaceRename, Way::LinkAndUnlink, Way::LookThenRename, Way::CopyAcross,
                     Way::CopyUnderTemporaryName),
