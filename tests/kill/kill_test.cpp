@@ -1,11 +1,13 @@
-// Passes killed after every single system call, on real file systems. A child
-// process runs the pass under ptrace and is killed with SIGKILL when the chosen call
-// has returned. After each kill every file must be whole at its old place, at its new
-// place, or under a visible name beside its old place that says which file it is; a
-// copy to another disk that was cut short may be left, under a name that says whose
-// copy it is and that it is unfinished.
+// Passes killed after every single system call, on real file systems: private tmpfs
+// mounts, a FUSE disk without unnamed files, a FAT image where the kernel has FAT. A
+// child process runs the pass under ptrace and is killed with SIGKILL when the chosen
+// call has returned. After each kill every file must be whole at its old place, at
+// its new place, or under a visible name beside its old place that says which file it
+// is; a copy to another disk that was cut short may be left, under a name that says
+// whose copy it is and that it is unfinished.
 
 #include "MoveTestSupport.h"
+#include "PassThroughFuse.h"
 
 #include <sched.h>
 #include <sys/ptrace.h>
@@ -301,7 +303,24 @@ private:
     std::string m_why;
 };
 
-// A disk that has no unnamed files for real, without the seam.
+// Moves to and from a disk that has no unnamed files for real, without the seam.
+const KillCase kWithAPlainDisk[] = {
+    {"moves to a plain disk and back",
+     {{OnA("x.jpg"), OnB("x.jpg")}, {OnB("y.jpg"), OnA("y.jpg")}, {OnA("z.jpg"), OnB("w.jpg")}}},
+    {"a swap with a plain disk", {{OnA("x.jpg"), OnB("y.jpg")}, {OnB("y.jpg"), OnA("x.jpg")}}},
+    {"a swap on a plain disk", {{OnB("x.jpg"), OnB("y.jpg")}, {OnB("y.jpg"), OnB("x.jpg")}}},
+};
+
+// Kills each of those passes after each of its calls, with b a plain disk.
+void KillWithAPlainDisk(const std::string& a, const std::string& b)
+{
+    for (const KillCase& c : kWithAPlainDisk) {
+        SCOPED_TRACE(c.what);
+        const int points = KilledPass(c, {a, b}).KillAfterEveryCall();
+        std::cout << c.what << ": killed at " << points - 1 << " points\n";
+    }
+}
+
 TEST(KillOnFat, EveryFileIsFoundWholeAfterEachKill)
 {
     if (const std::string why = MakeMountsPrivate(); !why.empty())
@@ -313,9 +332,26 @@ TEST(KillOnFat, EveryFileIsFoundWholeAfterEachKill)
     if (!fat.why().empty())
         GTEST_SKIP() << "no FAT disk: " << fat.why();
 
-    const KillCase c{"moves to a FAT disk and back",
-                     {{OnA("x.jpg"), OnB("x.jpg")}, {OnB("y.jpg"), OnA("y.jpg")}, {OnA("z.jpg"), OnB("w.jpg")}}};
-    KilledPass(c, {a.dir().path(), fat.path()}).KillAfterEveryCall();
+    KillWithAPlainDisk(a.dir().path(), fat.path());
+}
+
+TEST(KillOnFuse, EveryFileIsFoundWholeAfterEachKill)
+{
+    if (const std::string why = MakeMountsPrivate(); !why.empty())
+        GTEST_SKIP() << why;
+    ScopedMount a("tmpfs", "size=16m");
+    ScopedMount backing("tmpfs", "size=16m");
+    if (!a.mounted() || !backing.mounted())
+        GTEST_SKIP() << "tmpfs cannot be mounted here: " << std::strerror(errno);
+    const TestDir mountPoint;
+    const PassThroughFuse fuse(mountPoint.path(), backing.dir().path());
+    if (!fuse.why().empty())
+        GTEST_SKIP() << "no FUSE disk: " << fuse.why();
+    const int unnamed = open(mountPoint.path().c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    ASSERT_LT(unnamed, 0) << "the FUSE disk offers unnamed files";
+    ASSERT_EQ(errno, EOPNOTSUPP);
+
+    KillWithAPlainDisk(a.dir().path(), mountPoint.path());
 }
 
 } // namespace
