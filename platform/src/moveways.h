@@ -82,8 +82,8 @@ bool sameEntry(const struct stat& a, const struct stat& b);
 std::string parentFolder(std::string_view path);
 std::string_view lastComponent(std::string_view path);
 
-// A name in path's folder that no file has now, for a file set aside or a copy under
-// way: hidden, and naming this process.
+// A name in path's folder that no file has now, for a file set aside: hidden, and
+// naming this process.
 std::string uniqueNameBeside(const std::string& path);
 
 // The native path beside nativePath under the temporary name temporaryName gives its
