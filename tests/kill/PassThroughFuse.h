@@ -167,7 +167,8 @@ private:
         case FUSE_INIT: {
             fuse_init_out out{};
             out.major = FUSE_KERNEL_VERSION;
-            out.minor = std::min<uint32_t>(reinterpret_cast<const fuse_init_in*>(r.body)->minor, FUSE_KERNEL_MINOR_VERSION);
+            const auto* in = reinterpret_cast<const fuse_init_in*>(r.body);
+            out.minor = std::min<uint32_t>(in->minor, FUSE_KERNEL_MINOR_VERSION);
             out.max_readahead = 128 * 1024;
             out.flags = FUSE_BIG_WRITES | FUSE_MAX_PAGES;
             out.max_background = 16;
@@ -186,7 +187,8 @@ private:
         case FUSE_GETATTR: {
             const auto* in = reinterpret_cast<const fuse_getattr_in*>(r.body);
             struct stat st {};
-            const int result = in->getattr_flags & FUSE_GETATTR_FH ? fstat(int(in->fh), &st) : lstat(Backing(node).c_str(), &st);
+            const int result =
+                in->getattr_flags & FUSE_GETATTR_FH ? fstat(int(in->fh), &st) : lstat(Backing(node).c_str(), &st);
             if (result != 0)
                 return Reply(r, errno);
             fuse_attr_out out{};
@@ -210,7 +212,8 @@ private:
         case FUSE_CREATE: {
             const auto* in = reinterpret_cast<const fuse_create_in*>(r.body);
             const char* name = r.body + sizeof(*in);
-            const int fd = open(Backing(node, name).c_str(), int(in->flags) | O_CREAT | O_CLOEXEC, in->mode & ~in->umask);
+            const int fd =
+                open(Backing(node, name).c_str(), int(in->flags) | O_CREAT | O_CLOEXEC, in->mode & ~in->umask);
             if (fd < 0)
                 return Reply(r, errno);
             fuse_open_out opened{};
@@ -319,11 +322,12 @@ private:
         if (!error && (in.valid & FATTR_SIZE) && ftruncate(fd, off_t(in.size)) != 0)
             error = errno;
         if (!error && (in.valid & (FATTR_ATIME | FATTR_MTIME))) {
+            const timespec now{0, UTIME_NOW};
             timespec times[2] = {{0, UTIME_OMIT}, {0, UTIME_OMIT}};
             if (in.valid & FATTR_ATIME)
-                times[0] = in.valid & FATTR_ATIME_NOW ? timespec{0, UTIME_NOW} : timespec{time_t(in.atime), long(in.atimensec)};
+                times[0] = in.valid & FATTR_ATIME_NOW ? now : timespec{time_t(in.atime), long(in.atimensec)};
             if (in.valid & FATTR_MTIME)
-                times[1] = in.valid & FATTR_MTIME_NOW ? timespec{0, UTIME_NOW} : timespec{time_t(in.mtime), long(in.mtimensec)};
+                times[1] = in.valid & FATTR_MTIME_NOW ? now : timespec{time_t(in.mtime), long(in.mtimensec)};
             if (futimens(fd, times) != 0)
                 error = errno;
         }

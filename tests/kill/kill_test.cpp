@@ -19,7 +19,6 @@
 #include <fstream>
 #include <iostream>
 #include <set>
-#include <sstream>
 #include <stdexcept>
 #include <vector>
 
@@ -136,8 +135,19 @@ bool IsSetAsideName(const std::string& entry)
     return entry.starts_with(".fylora-") && entry.find_first_not_of("0123456789-", 8) == std::string::npos;
 }
 
-// Runs the case's pass once to its end and once killed after each of its system
-// calls, on the two disks given, and checks every file after each.
+// Where a move's file may be whole: at its new place, and until the pass has ended
+// also at its old place or parked beside it.
+bool MayBeWholeAt(const Move& move, const Place& here, bool finished)
+{
+    if (here == move.to)
+        return true;
+    return !finished
+        && (here == move.from || (here.disk == move.from.disk && IsTemporaryOf(here.name, move.from.name, "swap")));
+}
+
+// Runs the case's pass on the two disks given, killed after its first system call,
+// then after its second, and so on until a run ends by itself, and checks every
+// file after each run.
 class KilledPass {
 public:
     KilledPass(const KillCase& c, std::vector<std::string> disks)
@@ -195,8 +205,7 @@ private:
                 for (std::size_t i = 0; i < m_case.moves.size(); ++i) {
                     const Move& move = m_case.moves[i];
                     const bool whole = content == m_contents[i];
-                    const Place here{disk, name};
-                    if (whole && (here == move.to || (!finished && (here == move.from || (disk == move.from.disk && IsTemporaryOf(name, move.from.name, "swap")))))) {
+                    if (whole && MayBeWholeAt(move, {disk, name}, finished)) {
                         found.insert(i);
                         accounted = true;
                     } else if (!finished && disk == move.to.disk && IsTemporaryOf(name, move.to.name, "part")
@@ -208,14 +217,15 @@ private:
                     }
                 }
                 if (!accounted)
-                    strays.push_back(std::to_string(disk) + ":" + name + " (" + std::to_string(content.size()) + " bytes)");
+                    strays.push_back(std::to_string(disk) + ":" + name + " (" + std::to_string(content.size())
+                                     + " bytes)");
             }
         }
-        std::ostringstream where;
-        where << (finished ? "after the whole pass" : "killed after system call " + std::to_string(calls));
-        EXPECT_TRUE(strays.empty()) << where.str() << ": left " << ::testing::PrintToString(strays);
+        const std::string when =
+            finished ? "after the whole pass" : "killed after system call " + std::to_string(calls);
+        EXPECT_TRUE(strays.empty()) << when << ": left " << ::testing::PrintToString(strays);
         for (std::size_t i = 0; i < m_case.moves.size(); ++i)
-            EXPECT_TRUE(found.count(i)) << where.str() << ": " << m_case.moves[i].from.name
+            EXPECT_TRUE(found.count(i)) << when << ": " << m_case.moves[i].from.name
                                         << " is nowhere a person would find it";
     }
 
@@ -245,7 +255,9 @@ INSTANTIATE_TEST_SUITE_P(
     Passes, KillOnTmpfs,
     ::testing::Values(KillCase{"a swap", {{OnA("x.jpg"), OnA("y.jpg")}, {OnA("y.jpg"), OnA("x.jpg")}}},
                       KillCase{"a ring of three",
-                               {{OnA("p.jpg"), OnA("q.jpg")}, {OnA("q.jpg"), OnA("r.jpg")}, {OnA("r.jpg"), OnA("p.jpg")}}},
+                               {{OnA("p.jpg"), OnA("q.jpg")},
+                                {OnA("q.jpg"), OnA("r.jpg")},
+                                {OnA("r.jpg"), OnA("p.jpg")}}},
                       KillCase{"a swap across the disks", {{OnA("x.jpg"), OnB("y.jpg")}, {OnB("y.jpg"), OnA("x.jpg")}}},
                       KillCase{"moves to a disk without unnamed files",
                                {{OnA("x.jpg"), OnB("x.jpg")}, {OnA("y.jpg"), OnB("y.jpg")}},

@@ -173,7 +173,8 @@ TEST_P(MoveEachWay, MovesANameOfTheLongestLength)
     m_dir.file("a/" + longest, "photo");
     m_dir.folder("b");
 
-    EXPECT_EQ(moveFileNoReplace(at(m_dir, "a\\" + longestCp932), at(m_dir, "b\\" + longestCp932)), MoveResult::Moved);
+    EXPECT_EQ(moveFileNoReplace(at(m_dir, "a\\" + longestCp932), at(m_dir, "b\\" + longestCp932)),
+              MoveResult::Moved);
 
     std::set<std::string> entries;
     for (const auto& [entry, description] : snapshot(m_dir))

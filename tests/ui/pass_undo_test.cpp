@@ -132,7 +132,8 @@ TEST_F(PassAndUndo, FileLeftUnderItsTemporaryNameIsNamedAndGoesBack)
     Edit("IDC_TARGET_DIR")->setText(QString::fromStdString(dir.path()));
     Rows()->SetRows({{"", "a.jpg", "", "b.jpg"}, {"", "b.jpg", "", "a.jpg"}});
     int renames = 0;
-    platform::testing::setMoveFaultHook([&](MoveStep step) { return step == MoveStep::Rename && ++renames > 1 ? EACCES : 0; });
+    platform::testing::setMoveFaultHook(
+        [&](MoveStep step) { return step == MoveStep::Rename && ++renames > 1 ? EACCES : 0; });
 
     const std::vector<CString> lines = LinesOf([&] { Button("IDC_CONVERT")->click(); });
     platform::testing::setMoveFaultHook({});
@@ -143,7 +144,8 @@ TEST_F(PassAndUndo, FileLeftUnderItsTemporaryNameIsNamedAndGoesBack)
     const auto& [parked, content] = *after.begin();
     EXPECT_TRUE(parked.starts_with("a.jpg.fylora-swap-")) << parked;
     EXPECT_EQ(content, "a");
-    const CString named = Sjis("ﾌｧｲﾙを一時的な名前のまま残しました。 (a.jpg → ") + CString(dir.path()) + "\\" + parked + ")";
+    const CString named =
+        Sjis("ﾌｧｲﾙを一時的な名前のまま残しました。 (a.jpg → ") + CString(dir.path()) + "\\" + parked + ")";
     EXPECT_THAT(lines, Contains(named));
 
     TakeStages();
