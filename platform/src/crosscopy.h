@@ -25,8 +25,8 @@ public:
     // Copies from to an unnamed file on to's file system (a visible temporary name
     // beside to, "<name>.fylora-part-<n>", where that file system has no unnamed
     // files). Refuses anything but a regular file before opening it, and a file that
-    // another program holds open for writing or opens for writing during the copy. On failure nothing is left at to's
-    // folder and the source is as it was.
+    // another program holds open for writing or opens for writing during the copy. On
+    // failure nothing is left at to's folder and the source is as it was.
     static std::variant<std::unique_ptr<CrossCopy>, MoveResult> make(const NativeMove& move,
                                                                      const Progress& progress);
     ~CrossCopy();

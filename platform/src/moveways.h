@@ -86,8 +86,9 @@ std::string_view lastComponent(std::string_view path);
 // naming this process.
 std::string uniqueNameBeside(const std::string& path);
 
-// The native path beside nativePath under the temporary name temporaryName gives its
-// last component (a UTF-8 name, cut only before a whole character).
+// The path beside nativePath under the temporary name made from its last component,
+// as temporaryName makes it; the native name is cut short by its own bytes, before a
+// whole UTF-8 character.
 std::string temporaryPathBeside(const std::string& nativePath, std::string_view what, unsigned number);
 
 // The result a failure means, telling a missing source from a missing destination
