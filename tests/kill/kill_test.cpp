@@ -9,6 +9,8 @@
 #include "MoveTestSupport.h"
 #include "PassThroughFuse.h"
 
+#include "platform/codec.h"
+
 #include <sched.h>
 #include <sys/ptrace.h>
 #include <sys/wait.h>
@@ -180,7 +182,7 @@ private:
     std::string Native(const Place& place) const { return m_disks[place.disk] + "/" + place.name; }
     std::string Internal(const Place& place) const
     {
-        return *platform::internalPath(m_disks[place.disk]) + "\\" + place.name;
+        return *platform::internalPath(m_disks[place.disk]) + "\\" + *codec::fromUtf8(place.name);
     }
 
     // Empties the disks and writes every file afresh at its old place.
@@ -254,6 +256,9 @@ TEST_P(KillOnTmpfs, EveryFileIsFoundWholeAfterEachKill)
 INSTANTIATE_TEST_SUITE_P(
     Passes, KillOnTmpfs,
     ::testing::Values(KillCase{"a swap", {{OnA("x.jpg"), OnA("y.jpg")}, {OnA("y.jpg"), OnA("x.jpg")}}},
+                      // ソ and 表 end in the byte of "\" in CP932.
+                      KillCase{"a swap of Japanese names",
+                               {{OnA("ソ.jpg"), OnA("表.jpg")}, {OnA("表.jpg"), OnA("ソ.jpg")}}},
                       KillCase{"a ring of three",
                                {{OnA("p.jpg"), OnA("q.jpg")},
                                 {OnA("q.jpg"), OnA("r.jpg")},
