@@ -1,11 +1,14 @@
 #include "crosscopy.h"
 
+#include "platform/temporarynames.h"
+
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -249,8 +252,11 @@ int CrossCopy::fill(const Progress& progress)
     const std::string folder = parentFolder(m_move.to);
     const int unnamed = injectedError(MoveStep::UnnamedCopy);
     m_out = unnamed != 0 ? (errno = unnamed, -1) : openFile(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, S_IRUSR | S_IWUSR);
+    // Without unnamed files the copy is written under a visible name that says it is
+    // ours and unfinished, so that a copy left by a process killed meanwhile is seen.
+    static std::atomic<unsigned> counter{0};
     for (int attempt = 0; m_out < 0 && noUnnamedFiles(errno) && attempt < 100; ++attempt) {
-        m_temporary = uniqueNameBeside(m_move.to);
+        m_temporary = temporaryPathBeside(m_move.to, kPartTemporary, counter++);
         m_out = openFile(m_temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, S_IRUSR | S_IWUSR);
         if (m_out < 0 && errno == EEXIST)
             errno = EINVAL; // taken: try the next name

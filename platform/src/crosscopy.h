@@ -22,11 +22,11 @@ public:
     // Told the bytes of each chunk as it is copied.
     using Progress = std::function<void(std::uint64_t)>;
 
-    // Copies from to an unnamed file on to's file system (a hidden temporary name
-    // beside to where that file system has no unnamed files). Refuses anything but a
-    // regular file before opening it, and a file that another program holds open for
-    // writing or opens for writing during the copy. On failure nothing is left at to's
-    // folder and the source is as it was.
+    // Copies from to an unnamed file on to's file system (a visible temporary name
+    // beside to, "<name>.fylora-part-<n>", where that file system has no unnamed
+    // files). Refuses anything but a regular file before opening it, and a file that
+    // another program holds open for writing or opens for writing during the copy. On
+    // failure nothing is left at to's folder and the source is as it was.
     static std::variant<std::unique_ptr<CrossCopy>, MoveResult> make(const NativeMove& move,
                                                                      const Progress& progress);
     ~CrossCopy();

@@ -4,6 +4,7 @@
 #include "platform/filesystem.h"
 #include "platform/movefaults.h"
 #include "platform/movepass.h"
+#include "platform/temporarynames.h"
 
 #include "moveways.h"
 
@@ -310,11 +311,13 @@ bool isCaseOnlyRename(const std::string& from, const std::string& to)
 // Renames in two no-replace steps through a temporary name in the same folder. On a
 // file system that ignores case, the first step frees the destination name. Where
 // the two names are really two hard links, the second step finds the destination
-// taken, and the file goes back to its old name: no name is ever dropped.
+// taken, and the file goes back to its old name: no name is ever dropped. The
+// temporary name says which file it is, for a process killed between the steps.
 int renameThroughTemporary(const std::string& from, const std::string& to)
 {
+    static std::atomic<unsigned> counter{0};
     for (int attempt = 0; attempt < 100; ++attempt) {
-        const std::string temporary = uniqueNameBeside(to);
+        const std::string temporary = temporaryPathBeside(from, kSwapTemporary, counter++);
         const int toTemporary = renameWithin(from, temporary);
         if (toTemporary == EEXIST)
             continue;

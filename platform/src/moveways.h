@@ -87,9 +87,14 @@ bool sameEntry(const struct stat& a, const struct stat& b);
 std::string parentFolder(std::string_view path);
 std::string_view lastComponent(std::string_view path);
 
-// A name in path's folder that no file has now, for a file set aside or a copy under
-// way: hidden, and naming this process.
+// A name in path's folder that no file has now, for a file set aside: hidden, and
+// naming this process.
 std::string uniqueNameBeside(const std::string& path);
+
+// The path beside nativePath under the temporary name made from its last component,
+// as temporaryName makes it; the native name is cut short by its own bytes, before a
+// whole UTF-8 character.
+std::string temporaryPathBeside(const std::string& nativePath, std::string_view what, unsigned number);
 
 // The result a failure means, telling a missing source from a missing destination
 // folder by looking at from.

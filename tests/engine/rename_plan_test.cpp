@@ -105,6 +105,20 @@ TEST_P(PlanRuns, MovesWhatCanMoveAndLeavesTheRestWhereItWas)
     EXPECT_EQ(Files(dir.path()), c.after);
 }
 
+std::string Times(int count, const std::string& text)
+{
+    std::string all;
+    for (int i = 0; i < count; ++i)
+        all += text;
+    return all;
+}
+
+// 84 times 写 and three letters: 255 bytes of UTF-8, the longest a name can be.
+const std::string kLongestOne = Times(84, "\x8E\xCA") + "one";
+const std::string kLongestTwo = Times(84, "\x8E\xCA") + "two";
+const std::string kLongestOneOnDisk = Times(84, "\xE5\x86\x99") + "one";
+const std::string kLongestTwoOnDisk = Times(84, "\xE5\x86\x99") + "two";
+
 const PlanCase kPlanCases[] = {
     {"two rows with one destination: the first wins",
      {{"a", "A"}, {"b", "B"}},
@@ -141,6 +155,11 @@ const PlanCase kPlanCases[] = {
      {Row("", "a", "b"), Row("", "b", "a")},
      {{0, Moved}, {1, Moved}},
      {{"a", "B"}, {"b", "A"}}},
+    {"two files swap names of the longest length",
+     {{kLongestOneOnDisk, "1"}, {kLongestTwoOnDisk, "2"}},
+     {{"", kLongestOne, "", kLongestTwo}, {"", kLongestTwo, "", kLongestOne}},
+     {{0, Moved}, {1, Moved}},
+     {{kLongestOneOnDisk, "2"}, {kLongestTwoOnDisk, "1"}}},
     {"three files pass their names round",
      {{"a", "A"}, {"b", "B"}, {"c", "C"}, {"keep", "K"}},
      {Row("", "c", "a"), Row("", "keep", "keep"), Row("", "a", "b"), Row("", "b", "c")},
@@ -236,6 +255,8 @@ TEST_P(RingFaults, EachFileGoesBackWhereItsNameIsFree)
         ASSERT_EQ(outcomes.temporaries.size(), 1u);
         const CString& temporary = outcomes.temporaries.at(0);
         const std::string name = temporary.substr(temporary.rfind('\\') + 1);
+        // Visible beside a's place, and saying which file it is.
+        EXPECT_TRUE(name.starts_with("a.fylora-swap-")) << name;
         ASSERT_EQ(after.count(name), 1u) << temporary;
         EXPECT_EQ(after[name], "a");
         after.erase(name);

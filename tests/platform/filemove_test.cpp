@@ -5,6 +5,7 @@
 #include <fcntl.h>
 
 #include <cerrno>
+#include <csignal>
 #include <set>
 #include <thread>
 
@@ -159,6 +160,29 @@ TEST_P(MoveEachWay, TheSecondOfTwoMovesOntoOneNameIsRefused)
     EXPECT_EQ(m_dir.read("b/second.jpg"), "second");
 }
 
+// A name of the most bytes a name may have still moves every way, also where the
+// copy first gets a temporary name made from it.
+TEST_P(MoveEachWay, MovesANameOfTheLongestLength)
+{
+    std::string longest; // 85 times 写, 255 bytes of UTF-8
+    std::string longestCp932;
+    for (int i = 0; i < 85; ++i) {
+        longest += "\xE5\x86\x99";
+        longestCp932 += "\x8E\xCA";
+    }
+    m_dir.file("a/" + longest, "photo");
+    m_dir.folder("b");
+
+    EXPECT_EQ(moveFileNoReplace(at(m_dir, "a\\" + longestCp932), at(m_dir, "b\\" + longestCp932)),
+              MoveResult::Moved);
+
+    std::set<std::string> entries;
+    for (const auto& [entry, description] : snapshot(m_dir))
+        entries.insert(entry);
+    EXPECT_EQ(entries, (std::set<std::string>{"a", "b", "b/" + longest}));
+    EXPECT_EQ(m_dir.read("b/" + longest), "photo");
+}
+
 INSTANTIATE_TEST_SUITE_P(Ways, MoveEachWay,
     testing::Values(Way::NoReplaceRename, Way::LinkAndUnlink, Way::LookThenRename, Way::CopyAcross,
                     Way::CopyUnderTemporaryName),
@@ -208,6 +232,34 @@ TEST_P(CaseOnlyRename, NeverDropsOneOfTwoRealHardLinks)
     EXPECT_EQ(moveFileNoReplace(at(m_dir, "other.jpg"), at(m_dir, "second name.jpg")),
               MoveResult::DestinationExists);
     EXPECT_EQ(snapshot(m_dir), before);
+}
+
+// Killed between its two steps (no disk here ignores case, so the moment is reached
+// through the seam), the rename leaves the file under a visible name beside its own
+// that says which file it is.
+TEST_P(CaseOnlyRename, KilledBetweenItsStepsLeavesTheFileUnderAVisibleName)
+{
+    const pid_t child = fork();
+    if (child == 0) {
+        platform::testing::setMoveFaultHook([this](MoveStep step) {
+            if (!m_dir.exists("IMG_0001.JPG")) {
+                fs::remove(m_dir.path("img_0001.jpg"));
+                raise(SIGKILL);
+            }
+            return refusedByWay(GetParam(), step);
+        });
+        moveFileNoReplace(at(m_dir, "IMG_0001.JPG"), at(m_dir, "img_0001.jpg"));
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status));
+
+    const auto entries = snapshot(m_dir);
+    ASSERT_EQ(entries.size(), 1u);
+    const std::string left = entries.begin()->first;
+    EXPECT_TRUE(left.starts_with("IMG_0001.JPG.fylora-swap-")) << left;
+    EXPECT_EQ(m_dir.read(left), "photo");
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, CaseOnlyRename,

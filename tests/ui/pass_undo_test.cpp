@@ -200,6 +200,41 @@ TEST_F(PassAndUndo, RawNameTakenSinceIsNotReplaced)
     EXPECT_EQ(Files(dir.path()), (TreeFiles{{"テスト.jpg", "repaired"}, {raw, "newcomer"}}));
 }
 
+// A swap whose steps after parking the first file are all refused (as another
+// program can make them fail): the parked file stays whole under a visible name
+// beside its own that says which file it is, the log names it, and undo takes it
+// back.
+TEST_F(PassAndUndo, FileLeftUnderItsTemporaryNameIsNamedAndGoesBack)
+{
+    using platform::testing::MoveStep;
+    TestDir dir;
+    const TreeFiles files = {{"a.jpg", "a"}, {"b.jpg", "b"}};
+    for (const auto& [name, content] : files)
+        dir.file(name, content);
+    Edit("IDC_TARGET_DIR")->setText(QString::fromStdString(dir.path()));
+    Rows()->SetRows({{"", "a.jpg", "", "b.jpg"}, {"", "b.jpg", "", "a.jpg"}});
+    int renames = 0;
+    platform::testing::setMoveFaultHook(
+        [&](MoveStep step) { return step == MoveStep::Rename && ++renames > 1 ? EACCES : 0; });
+
+    const std::vector<CString> lines = LinesOf([&] { Button("IDC_CONVERT")->click(); });
+    platform::testing::setMoveFaultHook({});
+
+    TreeFiles after = Files(dir.path());
+    after.erase("b.jpg");
+    ASSERT_EQ(after.size(), 1u);
+    const auto& [parked, content] = *after.begin();
+    EXPECT_TRUE(parked.starts_with("a.jpg.fylora-swap-")) << parked;
+    EXPECT_EQ(content, "a");
+    const CString named =
+        Sjis("ﾌｧｲﾙを一時的な名前のまま残しました。 (a.jpg → ") + CString(dir.path()) + "\\" + parked + ")";
+    EXPECT_THAT(lines, Contains(named));
+
+    TakeStages();
+    UndoAction()->trigger();
+    EXPECT_EQ(Files(dir.path()), files);
+}
+
 TEST_F(PassAndUndo, NothingToUndoAfterAnotherTargetFolderOrAPassThatMovedNothing)
 {
     TestDir dir;

@@ -2,8 +2,7 @@
 
 #include "platform/cp932.h"
 #include "platform/movepass.h"
-
-#include <unistd.h>
+#include "platform/temporarynames.h"
 
 #include <atomic>
 #include <optional>
@@ -161,15 +160,17 @@ private:
         return m_stepResult.value_or(MoveResult::Other);
     }
 
-    // Moves from to a new name in its own folder that nothing else has.
+    // Moves from to a new name beside it that nothing else has. The name says which
+    // file it is and that it is on its way, so that a person finds a file that a pass
+    // ended midway (a killed process) leaves there.
     MoveResult Park(const CString& from, CString& temporary)
     {
         static std::atomic<unsigned> counter{0};
         const std::size_t separator = cp932::reverseFind(from, '\\');
-        const CString folder = separator == cp932::npos ? CString(".") : from.substr(0, separator);
-        const CString prefix = folder + "\\.fylora-ring-" + std::to_string(getpid()) + "-";
+        const std::size_t nameStart = separator == cp932::npos ? 0 : separator + 1;
+        const std::string_view name = std::string_view(from).substr(nameStart);
         for (int attempt = 0; attempt < 100; ++attempt) {
-            temporary = prefix + std::to_string(counter++);
+            temporary = from.substr(0, nameStart) + platform::temporaryName(name, platform::kSwapTemporary, counter++);
             const MoveResult result = Step(from, temporary);
             if (result != MoveResult::DestinationExists)
                 return result;

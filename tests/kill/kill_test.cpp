@@ -1,0 +1,374 @@
+// Passes killed after every single system call, on real file systems: private tmpfs
+// mounts, a FUSE disk without unnamed files, a FAT image where the kernel has FAT. A
+// child process runs the pass under ptrace and is killed with SIGKILL when the chosen
+// call has returned. After each kill every file must be whole at its old place, at
+// its new place, or under a visible name beside its old place that says which file it
+// is; a copy to another disk that was cut short may be left, under a name that says
+// whose copy it is and that it is unfinished.
+
+#include "MoveTestSupport.h"
+#include "PassThroughFuse.h"
+
+#include "platform/codec.h"
+
+#include <sched.h>
+#include <sys/ptrace.h>
+#include <sys/wait.h>
+
+#include <cctype>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <set>
+#include <stdexcept>
+#include <vector>
+
+namespace {
+
+using namespace movetest;
+
+// A file's place: which of the test's two disks, and its name there.
+struct Place {
+    int disk = 0;
+    std::string name;
+    bool operator==(const Place&) const = default;
+};
+
+Place OnA(const char* name)
+{
+    return {0, name};
+}
+
+Place OnB(const char* name)
+{
+    return {1, name};
+}
+
+struct Move {
+    Place from;
+    Place to;
+};
+
+struct KillCase {
+    const char* what;
+    std::vector<Move> moves;
+    bool withoutUnnamedFiles = false; // the seam makes the disks refuse unnamed files
+};
+
+void PrintTo(const KillCase& c, std::ostream* out)
+{
+    *out << c.what;
+}
+
+// Mount points made here vanish with this process and are seen by no other.
+std::string MakeMountsPrivate()
+{
+    if (unshare(CLONE_NEWNS) != 0)
+        return std::string("no mount namespace of its own: ") + std::strerror(errno);
+    if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+        return std::string("the mounts cannot be made private: ") + std::strerror(errno);
+    return {};
+}
+
+enum class Ending { Killed, Finished };
+
+// Runs the driver with args under ptrace and kills it once the calls-th system call
+// after the pass began has returned; Finished when the pass ended before that.
+Ending RunKilledAfter(const std::vector<std::string>& args, int calls)
+{
+    std::vector<char*> argv{const_cast<char*>(KILL_PASS_DRIVER)};
+    for (const std::string& arg : args)
+        argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+    const pid_t child = fork();
+    if (child == 0) {
+        ptrace(PTRACE_TRACEME, 0, nullptr, nullptr);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    int status = 0;
+    waitpid(child, &status, 0); // stopped at the exec
+    ptrace(PTRACE_SETOPTIONS, child, nullptr, PTRACE_O_TRACESYSGOOD | PTRACE_O_EXITKILL);
+    // Until the pass begins the driver runs freely, its other signals delivered.
+    ptrace(PTRACE_CONT, child, nullptr, nullptr);
+    for (;;) {
+        waitpid(child, &status, 0);
+        if (!WIFSTOPPED(status))
+            throw std::runtime_error("the driver ended before its pass began");
+        if (WSTOPSIG(status) == SIGSTOP)
+            break;
+        ptrace(PTRACE_CONT, child, nullptr, WSTOPSIG(status));
+    }
+    // Each call stops the driver twice, on entry and on return.
+    int returned = 0;
+    bool inCall = false;
+    int signal = 0;
+    for (;;) {
+        ptrace(PTRACE_SYSCALL, child, nullptr, signal);
+        waitpid(child, &status, 0);
+        if (WIFEXITED(status) || WIFSIGNALED(status))
+            return Ending::Finished;
+        signal = 0;
+        if (WSTOPSIG(status) != (SIGTRAP | 0x80)) {
+            signal = WSTOPSIG(status);
+            continue;
+        }
+        inCall = !inCall;
+        if (!inCall && ++returned == calls) {
+            kill(child, SIGKILL);
+            waitpid(child, &status, 0);
+            return Ending::Killed;
+        }
+    }
+}
+
+bool IsTemporaryOf(const std::string& entry, const std::string& name, const std::string& what)
+{
+    const std::string prefix = name + ".fylora-" + what + "-";
+    return entry.size() > prefix.size() && entry.starts_with(prefix)
+        && entry.find_first_not_of("0123456789", prefix.size()) == std::string::npos;
+}
+
+// The hidden name a move to another disk gives its source for the moment before it
+// removes it, once the copy is complete and named at the destination.
+bool IsSetAsideName(const std::string& entry)
+{
+    return entry.starts_with(".fylora-") && entry.find_first_not_of("0123456789-", 8) == std::string::npos;
+}
+
+// Where a move's file may be whole: at its new place, and until the pass has ended
+// also at its old place or parked beside it.
+bool MayBeWholeAt(const Move& move, const Place& here, bool finished)
+{
+    if (here == move.to)
+        return true;
+    return !finished
+        && (here == move.from || (here.disk == move.from.disk && IsTemporaryOf(here.name, move.from.name, "swap")));
+}
+
+// Runs the case's pass on the two disks given, killed after its first system call,
+// then after its second, and so on until a run ends by itself, and checks every
+// file after each run.
+class KilledPass {
+public:
+    KilledPass(const KillCase& c, std::vector<std::string> disks)
+        : m_case(c)
+        , m_disks(std::move(disks))
+    {
+        for (std::size_t i = 0; i < c.moves.size(); ++i)
+            m_contents.push_back(patterned((300 << 10) + i * 1000, static_cast<unsigned>(i + 1)));
+        if (c.withoutUnnamedFiles)
+            m_args.push_back("--without-unnamed-files");
+        for (const Move& move : c.moves) {
+            m_args.push_back(Internal(move.from));
+            m_args.push_back(Internal(move.to));
+        }
+    }
+
+    // Answers the number of kill points.
+    int KillAfterEveryCall()
+    {
+        for (int calls = 1;; ++calls) {
+            Lay();
+            const Ending ending = RunKilledAfter(m_args, calls);
+            Check(ending == Ending::Finished, calls);
+            if (ending == Ending::Finished || ::testing::Test::HasFailure())
+                return calls;
+        }
+    }
+
+private:
+    std::string Native(const Place& place) const { return m_disks[place.disk] + "/" + place.name; }
+    std::string Internal(const Place& place) const
+    {
+        return *platform::internalPath(m_disks[place.disk]) + "\\" + *codec::fromUtf8(place.name);
+    }
+
+    // Empties the disks and writes every file afresh at its old place.
+    void Lay() const
+    {
+        for (const std::string& disk : m_disks)
+            for (const auto& entry : fs::directory_iterator(disk))
+                fs::remove_all(entry.path());
+        for (std::size_t i = 0; i < m_case.moves.size(); ++i)
+            std::ofstream(Native(m_case.moves[i].from), std::ios::binary) << m_contents[i];
+    }
+
+    void Check(bool finished, int calls) const
+    {
+        std::set<std::size_t> found;
+        std::vector<std::string> strays;
+        for (int disk = 0; disk < int(m_disks.size()); ++disk) {
+            for (const auto& entry : fs::directory_iterator(m_disks[disk])) {
+                const std::string name = entry.path().filename().string();
+                const std::string content = contentOf(entry.path());
+                bool accounted = false;
+                for (std::size_t i = 0; i < m_case.moves.size(); ++i) {
+                    const Move& move = m_case.moves[i];
+                    const bool whole = content == m_contents[i];
+                    if (whole && MayBeWholeAt(move, {disk, name}, finished)) {
+                        found.insert(i);
+                        accounted = true;
+                    } else if (!finished && disk == move.to.disk && IsTemporaryOf(name, move.to.name, "part")
+                               && m_contents[i].starts_with(content)) {
+                        accounted = true;
+                    } else if (!finished && whole && disk == move.from.disk && move.from.disk != move.to.disk
+                               && IsSetAsideName(name)) {
+                        accounted = true; // a second copy: the file is whole at its new place too
+                    }
+                }
+                if (!accounted)
+                    strays.push_back(std::to_string(disk) + ":" + name + " (" + std::to_string(content.size())
+                                     + " bytes)");
+            }
+        }
+        const std::string when =
+            finished ? "after the whole pass" : "killed after system call " + std::to_string(calls);
+        EXPECT_TRUE(strays.empty()) << when << ": left " << ::testing::PrintToString(strays);
+        for (std::size_t i = 0; i < m_case.moves.size(); ++i)
+            EXPECT_TRUE(found.count(i)) << when << ": " << m_case.moves[i].from.name
+                                        << " is nowhere a person would find it";
+    }
+
+    const KillCase& m_case;
+    std::vector<std::string> m_disks;
+    std::vector<std::string> m_contents; // by move
+    std::vector<std::string> m_args;
+};
+
+// Two private tmpfs mounts, as two disks.
+class KillOnTmpfs : public ::testing::TestWithParam<KillCase> {};
+
+TEST_P(KillOnTmpfs, EveryFileIsFoundWholeAfterEachKill)
+{
+    if (const std::string why = MakeMountsPrivate(); !why.empty())
+        GTEST_SKIP() << why;
+    ScopedMount a("tmpfs", "size=16m");
+    ScopedMount b("tmpfs", "size=16m");
+    if (!a.mounted() || !b.mounted())
+        GTEST_SKIP() << "tmpfs cannot be mounted here: " << std::strerror(errno);
+
+    const int points = KilledPass(GetParam(), {a.dir().path(), b.dir().path()}).KillAfterEveryCall();
+    std::cout << GetParam().what << ": killed at " << points - 1 << " points\n";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Passes, KillOnTmpfs,
+    ::testing::Values(KillCase{"a swap", {{OnA("x.jpg"), OnA("y.jpg")}, {OnA("y.jpg"), OnA("x.jpg")}}},
+                      // ソ and 表 end in the byte of "\" in CP932.
+                      KillCase{"a swap of Japanese names",
+                               {{OnA("ソ.jpg"), OnA("表.jpg")}, {OnA("表.jpg"), OnA("ソ.jpg")}}},
+                      KillCase{"a ring of three",
+                               {{OnA("p.jpg"), OnA("q.jpg")},
+                                {OnA("q.jpg"), OnA("r.jpg")},
+                                {OnA("r.jpg"), OnA("p.jpg")}}},
+                      KillCase{"a swap across the disks", {{OnA("x.jpg"), OnB("y.jpg")}, {OnB("y.jpg"), OnA("x.jpg")}}},
+                      KillCase{"moves to a disk without unnamed files",
+                               {{OnA("x.jpg"), OnB("x.jpg")}, {OnA("y.jpg"), OnB("y.jpg")}},
+                               true},
+                      KillCase{"a swap across disks without unnamed files",
+                               {{OnA("x.jpg"), OnB("y.jpg")}, {OnB("y.jpg"), OnA("x.jpg")}},
+                               true}),
+    [](const auto& info) {
+        std::string name = info.param.what;
+        for (char& c : name)
+            if (!std::isalnum(static_cast<unsigned char>(c)))
+                c = '_';
+        return name;
+    });
+
+// A FAT image on a loop device, mounted for as long as the object lives.
+class LoopFat {
+public:
+    LoopFat()
+    {
+        if (std::system("command -v mkfs.vfat >/dev/null 2>&1") != 0) {
+            m_why = "mkfs.vfat is not installed";
+            return;
+        }
+        std::ifstream systems("/proc/filesystems");
+        const std::string known((std::istreambuf_iterator<char>(systems)), std::istreambuf_iterator<char>());
+        if (known.find("\tvfat\n") == std::string::npos) {
+            m_why = "this kernel has no vfat";
+            return;
+        }
+        const std::string image = m_image.path("fat.img");
+        const std::string make = "truncate -s 32M " + image + " && mkfs.vfat " + image + " >/dev/null";
+        const std::string attach = "mount -o loop " + image + " " + m_mountPoint.path() + " 2>/dev/null";
+        if (std::system(make.c_str()) != 0 || std::system(attach.c_str()) != 0) {
+            m_why = "no loop device could be mounted";
+            return;
+        }
+        m_mounted = true;
+    }
+    ~LoopFat()
+    {
+        if (m_mounted)
+            umount2(m_mountPoint.path().c_str(), MNT_DETACH);
+    }
+    LoopFat(const LoopFat&) = delete;
+    LoopFat& operator=(const LoopFat&) = delete;
+
+    const std::string& why() const { return m_why; }
+    const std::string& path() const { return m_mountPoint.path(); }
+
+private:
+    TestDir m_image;
+    TestDir m_mountPoint;
+    bool m_mounted = false;
+    std::string m_why;
+};
+
+// Moves to and from a disk that has no unnamed files for real, without the seam.
+const KillCase kWithAPlainDisk[] = {
+    {"moves to a plain disk and back",
+     {{OnA("x.jpg"), OnB("x.jpg")}, {OnB("y.jpg"), OnA("y.jpg")}, {OnA("z.jpg"), OnB("w.jpg")}}},
+    {"a swap with a plain disk", {{OnA("x.jpg"), OnB("y.jpg")}, {OnB("y.jpg"), OnA("x.jpg")}}},
+    {"a swap on a plain disk", {{OnB("x.jpg"), OnB("y.jpg")}, {OnB("y.jpg"), OnB("x.jpg")}}},
+};
+
+// Kills each of those passes after each of its calls, with b a plain disk.
+void KillWithAPlainDisk(const std::string& a, const std::string& b)
+{
+    for (const KillCase& c : kWithAPlainDisk) {
+        SCOPED_TRACE(c.what);
+        const int points = KilledPass(c, {a, b}).KillAfterEveryCall();
+        std::cout << c.what << ": killed at " << points - 1 << " points\n";
+    }
+}
+
+TEST(KillOnFat, EveryFileIsFoundWholeAfterEachKill)
+{
+    if (const std::string why = MakeMountsPrivate(); !why.empty())
+        GTEST_SKIP() << why;
+    ScopedMount a("tmpfs", "size=16m");
+    if (!a.mounted())
+        GTEST_SKIP() << "tmpfs cannot be mounted here: " << std::strerror(errno);
+    const LoopFat fat;
+    if (!fat.why().empty())
+        GTEST_SKIP() << "no FAT disk: " << fat.why();
+
+    KillWithAPlainDisk(a.dir().path(), fat.path());
+}
+
+TEST(KillOnFuse, EveryFileIsFoundWholeAfterEachKill)
+{
+    if (const std::string why = MakeMountsPrivate(); !why.empty())
+        GTEST_SKIP() << why;
+    ScopedMount a("tmpfs", "size=16m");
+    ScopedMount backing("tmpfs", "size=16m");
+    if (!a.mounted() || !backing.mounted())
+        GTEST_SKIP() << "tmpfs cannot be mounted here: " << std::strerror(errno);
+    const TestDir mountPoint;
+    const PassThroughFuse fuse(mountPoint.path(), backing.dir().path());
+    if (!fuse.why().empty())
+        GTEST_SKIP() << "no FUSE disk: " << fuse.why();
+    const int unnamed = open(mountPoint.path().c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    ASSERT_LT(unnamed, 0) << "the FUSE disk offers unnamed files";
+    ASSERT_EQ(errno, EOPNOTSUPP);
+
+    KillWithAPlainDisk(a.dir().path(), mountPoint.path());
+}
+
+} // namespace
