@@ -195,9 +195,8 @@ RowMark FileListModel::Mark(int row) const
 QVariant FileListModel::MarkData(int row, int role) const
 {
     const RowMark mark = Mark(row);
-    if (!WillFail(mark))
-        return {};
     if (role == Qt::ForegroundRole)
-        return QColor(Qt::red);
-    return MarkReason(mark);
+        return WillFail(mark) ? QVariant(QColor(Qt::red)) : QVariant();
+    const QString reason = MarkReason(mark);
+    return reason.isEmpty() ? QVariant() : QVariant(reason);
 }

@@ -2,6 +2,7 @@
 
 #include "ParallelChunks.h"
 
+#include "platform/fileaccess.h"
 #include "platform/filemove.h"
 #include "platform/filesystem.h"
 
@@ -20,6 +21,8 @@ constexpr std::uint64_t kOutputFolderKey = 0x6f75747075742121;
 
 // Keys below this stand for a row's own mark.
 constexpr std::uint64_t kFirstKey = 8;
+static_assert(std::uint64_t(RowMark::Unchanged) < kFirstKey && std::uint64_t(RowMark::NotConverted) < kFirstKey
+              && std::uint64_t(RowMark::InvalidName) < kFirstKey);
 
 // Rows a task takes at a time: enough that finding its runs costs nothing per row.
 constexpr std::size_t kChunkRows = 8192;
@@ -89,14 +92,21 @@ std::size_t SlotsFor(std::size_t count)
 }
 
 // Every entry of a folder, files and folders alike: a folder of the destination's
-// name blocks the move as well.
+// name blocks the move as well, and so does a twin of a name, which stays when the
+// listed file of that name moves away.
 void ReadFolder(const CString& path, std::uint64_t folderKey, FolderSnapshot::Folder& folder)
 {
     std::vector<platform::DirEntry> entries;
     folder.exists = platform::listDirectory(path, entries);
     folder.names.Reserve(entries.size());
-    for (const platform::DirEntry& entry : entries)
-        folder.names.Insert(NameKey(folderKey, entry.name));
+    for (const platform::DirEntry& entry : entries) {
+        const std::uint64_t key = NameKey(folderKey, entry.name);
+        folder.names.Insert(key);
+        if (entry.isDirectory)
+            folder.folders.Insert(key);
+        if (entry.hasTwin)
+            folder.twinned.Insert(key);
+    }
 }
 
 } // namespace
@@ -231,6 +241,8 @@ const FolderSnapshot::Folder& FolderSnapshot::Output(const CString& outputFolder
         m_output = {};
         m_outputFolder = outputFolder;
         ReadFolder(outputFolder, kOutputFolderKey, m_output);
+        // 変換 offers to make a missing output folder, one level below a folder.
+        m_output.creatable = !m_output.exists && platform::canMakeDirectory(outputFolder);
         m_outputRead = true;
     }
     return m_output;
@@ -244,6 +256,7 @@ void RowMarker::Begin(const RenamePlaces& places)
     m_groupByFolder.clear();
     m_groupRuns.clear();
     m_sourceRuns.clear();
+    m_waits.clear();
     if (!m_places.outputBase.empty())
         m_groups.push_back({kOutputFolderKey, nullptr, {}});
 }
@@ -338,8 +351,16 @@ void RowMarker::Finish(FolderSnapshot& snapshot)
     m_claims.assign(slots, 0);
     ForChunks(m_keys.size(), [this](std::size_t begin, std::size_t end) { Claim(begin, end); });
     // Sources below the target folder are never names in the output folder.
-    if (m_places.outputBase.empty())
-        ForChunks(m_keys.size(), [this](std::size_t begin, std::size_t end) { MarkMovedAway(begin, end); });
+    if (m_places.outputBase.empty()) {
+        std::vector<std::vector<std::pair<std::uint32_t, std::uint32_t>>> waits((m_keys.size() + kChunkRows - 1)
+                                                                                 / kChunkRows);
+        ForChunks(m_keys.size(), [this, &waits](std::size_t begin, std::size_t end) {
+            MarkMovedAway(begin, end, waits[begin / kChunkRows]);
+        });
+        for (const auto& chunk : waits)
+            m_waits.insert(chunk.begin(), chunk.end());
+        SettleWaits();
+    }
     m_rows = {};
 }
 
@@ -378,8 +399,10 @@ void RowMarker::Claim(std::size_t begin, std::size_t end)
 // Only the first row with a destination moves; the source of a later one stays, and
 // so does that of a row into a missing folder. A source is taken for the file a
 // claim names only when their folders and names are equal byte for byte, so that a
-// clash of keys never hides a file that stays in the way.
-void RowMarker::MarkMovedAway(std::size_t begin, std::size_t end)
+// clash of keys never hides a file that stays in the way. Each claim whose file
+// moves away is noted in waits with the row that moves it, which may still fail.
+void RowMarker::MarkMovedAway(std::size_t begin, std::size_t end,
+                              std::vector<std::pair<std::uint32_t, std::uint32_t>>& waits)
 {
     auto groupRun = RunAt(m_groupRuns, begin);
     auto sourceRun = RunAt(m_sourceRuns, begin);
@@ -413,9 +436,50 @@ void RowMarker::MarkMovedAway(std::size_t begin, std::size_t end)
         const std::uint32_t claim = slot.load(std::memory_order_relaxed);
         if (claim == 0)
             continue;
-        const ListRow& claimant = m_rows[(claim & ~kMovedAway) - 1];
-        if (claimant[kConvertedName] == moving[kCurrentName] && claimant[kOutputPath] == moving[kCurrentPath])
+        const std::uint32_t claimantRow = (claim & ~kMovedAway) - 1;
+        const ListRow& claimant = m_rows[claimantRow];
+        if (claimant[kConvertedName] == moving[kCurrentName] && claimant[kOutputPath] == moving[kCurrentPath]) {
             slot.fetch_or(kMovedAway, std::memory_order_relaxed);
+            waits.emplace_back(claimantRow, std::uint32_t(i));
+        }
+    }
+}
+
+// A row whose destination another row's file frees renames only if that row does,
+// which may wait in turn: the waits form chains, settled from their far end, and
+// rings, which move (through a temporary name) only if every member can on its own.
+void RowMarker::SettleWaits()
+{
+    std::vector<std::uint32_t> path;
+    for (auto& [first, state] : m_waits) {
+        if (state >= kWaitOnPath)
+            continue;
+        path.clear();
+        std::uint32_t row = first;
+        auto wait = m_waits.find(row);
+        while (wait != m_waits.end() && wait->second < kWaitOnPath) {
+            path.push_back(row);
+            row = std::exchange(wait->second, kWaitOnPath);
+            wait = m_waits.find(row);
+        }
+        // row waits for nothing, is settled, or is on this path, where a ring begins.
+        auto chainEnd = path.end();
+        bool moves = false;
+        if (wait == m_waits.end()) {
+            moves = OwnMark(row) == RowMark::Renames;
+        } else if (wait->second != kWaitOnPath) {
+            moves = wait->second == kWaitMoves;
+        } else {
+            chainEnd = std::find(path.begin(), path.end(), row);
+            moves = std::all_of(chainEnd, path.end(), [this](std::uint32_t m) { return OwnMark(m) == RowMark::Renames; });
+            for (auto m = chainEnd; m != path.end(); ++m)
+                m_waits[*m] = moves ? kWaitMoves : kWaitFails;
+        }
+        for (auto m = chainEnd; m != path.begin();) {
+            --m;
+            moves = moves && OwnMark(*m) == RowMark::Renames;
+            m_waits[*m] = moves ? kWaitMoves : kWaitFails;
+        }
     }
 }
 
@@ -459,16 +523,38 @@ void RowMarker::MarkAll(RowMark* out) const
     ForChunks(m_keys.size(), [this, out](std::size_t begin, std::size_t end) { MarkRange(begin, end, out + begin); });
 }
 
-RowMark RowMarker::MarkIn(const Group& group, std::size_t row) const
+// The mark a row has from its destination, whether or not the row whose file it
+// waits for moves away.
+RowMark RowMarker::OwnMark(const Group& group, std::size_t row) const
 {
-    if (!group.folder->exists)
+    const FolderSnapshot::Folder& folder = *group.folder;
+    if (!folder.exists && !folder.creatable)
         return RowMark::FolderMissing;
     const std::uint64_t key = m_keys[row];
     const std::uint32_t claim = m_claims[Slot(group, key)];
     if ((claim & ~kMovedAway) != row + 1)
         return RowMark::SameDestination;
-    return group.folder->names.Contains(key) && !(claim & kMovedAway) ? RowMark::DestinationExists
-                                                                        : RowMark::Renames;
+    if (!folder.exists)
+        return RowMark::IntoNewFolder;
+    if (!folder.names.Contains(key))
+        return RowMark::Renames;
+    if (folder.folders.Contains(key))
+        return RowMark::FolderInTheWay;
+    return (claim & kMovedAway) && !folder.twinned.Contains(key) ? RowMark::Renames : RowMark::DestinationExists;
+}
+
+RowMark RowMarker::OwnMark(std::size_t row) const
+{
+    return OwnMark(m_groups[RunAt(m_groupRuns, row)->key], row);
+}
+
+RowMark RowMarker::MarkIn(const Group& group, std::size_t row) const
+{
+    const RowMark own = OwnMark(group, row);
+    if (own != RowMark::Renames || m_waits.empty())
+        return own;
+    const auto wait = m_waits.find(std::uint32_t(row));
+    return wait != m_waits.end() && wait->second == kWaitFails ? RowMark::WaitsForFailedRow : own;
 }
 
 void MarkRows(std::span<const ListRow> rows, const RenamePlaces& places, FolderSnapshot& snapshot,
