@@ -269,6 +269,19 @@ std::optional<NewEntryPath> newEntryPath(std::string_view internalTo, NameForm s
     });
 }
 
+std::optional<std::string> formerEntryPath(std::string_view internalTo, NameForm form)
+{
+    return inResolvedFolder(internalTo, [form](const std::string& folder, const Spellings& spellings) {
+        // A form the text does not have of its own is written as the first form does.
+        std::size_t chosen = 0;
+        for (std::size_t i = 0; i < spellings.count; ++i) {
+            if (spellings.form[i] == form)
+                chosen = i;
+        }
+        return folder + spellings.native[chosen];
+    });
+}
+
 bool hasTwin(std::string_view internal)
 {
     const auto twinned = inResolvedFolder(internal, [](const std::string& folder, const Spellings& spellings) {

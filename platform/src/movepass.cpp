@@ -94,9 +94,7 @@ void MovePass::move(std::size_t tag, const CString& from, const CString& to)
             return;
         }
         const auto& paths = std::get<detail::NativeMove>(resolved);
-        if (m_batch->names.count(paths.from) || m_batch->names.count(paths.to))
-            flush();
-        error = detail::renameOnOneFileSystem(paths);
+        error = rename(paths);
         if (anew || (error != ENOENT && error != ENOTDIR))
             break;
         m_paths.forget();
@@ -106,7 +104,34 @@ void MovePass::move(std::size_t tag, const CString& from, const CString& to)
             break;
         resolved = std::move(again);
     }
-    auto& paths = std::get<detail::NativeMove>(resolved);
+    finish(tag, std::get<detail::NativeMove>(resolved), error);
+}
+
+void MovePass::moveBack(std::size_t tag, const CString& from, const CString& to, NameForm form)
+{
+    // Resolved anew: the name may be one the pass's resolver takes to be gone (a raw
+    // name), and once it is back the resolver looks again.
+    const auto resolved = detail::resolveMoveBack(from, to, form);
+    if (const auto* refused = std::get_if<MoveResult>(&resolved)) {
+        m_observer.moveFinished(tag, *refused);
+        return;
+    }
+    const auto& paths = std::get<detail::NativeMove>(resolved);
+    const int error = rename(paths);
+    m_paths.forget();
+    finish(tag, paths, error);
+}
+
+int MovePass::rename(const detail::NativeMove& paths)
+{
+    if (m_batch->names.count(paths.from) || m_batch->names.count(paths.to))
+        flush();
+    return detail::renameOnOneFileSystem(paths);
+}
+
+// Reports a rename within one file system, or copies the file to the other one.
+void MovePass::finish(std::size_t tag, const detail::NativeMove& paths, int error)
+{
     if (error != EXDEV) {
         m_observer.moveFinished(tag, detail::classify(error, paths.from));
         return;

@@ -301,6 +301,68 @@ INSTANTIATE_TEST_SUITE_P(
                   {{"a", "c"}, {"b", "b"}},
                   true}));
 
+struct WayBack {
+    const char* what;
+    const char* name; // CP932
+    TreeFiles before;
+    const char* twinMeanwhile; // made by another program as the last step fails, if given
+    TreeFiles after;
+};
+
+void PrintTo(const WayBack& c, std::ostream* out)
+{
+    *out << c.what;
+}
+
+class WaysBack : public testing::TestWithParam<WayBack> {};
+
+// A swap of b.jpg and another name whose last step fails (rename 3, the temporary
+// name to that name): each file goes back to the very name it had.
+TEST_P(WaysBack, EachFileGetsBackTheBytesOfItsName)
+{
+    const WayBack& c = GetParam();
+    TestDir dir;
+    for (const auto& [name, content] : c.before)
+        dir.file(name, content);
+    int renames = 0;
+    const FaultHook faults([&](MoveStep step) {
+        if (step != MoveStep::Rename || ++renames != 3)
+            return 0;
+        if (c.twinMeanwhile)
+            dir.file(c.twinMeanwhile, "other");
+        return EACCES;
+    });
+    const std::vector<ListRow> rows = {Row("", "b.jpg", c.name), Row("", c.name, "b.jpg")};
+    const std::vector<PlannedMove> plan = BuildRenamePlan(rows, {dir.path(), ""});
+    Outcomes outcomes(plan);
+
+    RunRenamePlan(plan, outcomes);
+
+    EXPECT_EQ(outcomes.byRow, (std::map<std::uint32_t, MoveResult>{{0, Refused}, {1, Refused}}));
+    EXPECT_TRUE(outcomes.temporaries.empty());
+    EXPECT_EQ(Files(dir.path()), c.after);
+}
+
+// ～ is 0x8160 in CP932, written U+301C by the JIS mapping and U+FF5E by the Windows
+// one; テ is 0x8365, which as a raw name is those bytes on disk.
+INSTANTIATE_TEST_SUITE_P(
+    Forms, WaysBack,
+    testing::Values(WayBack{"a name in the JIS form comes back in that form",
+                            "\x81\x60" "a.jpg",
+                            {{"b.jpg", "B"}, {"\xE3\x80\x9C" "a.jpg", "J"}},
+                            nullptr,
+                            {{"b.jpg", "B"}, {"\xE3\x80\x9C" "a.jpg", "J"}}},
+                    WayBack{"a raw name comes back raw",
+                            "\x83\x65.jpg",
+                            {{"b.jpg", "B"}, {"\x83\x65.jpg", "R"}},
+                            nullptr,
+                            {{"b.jpg", "B"}, {"\x83\x65.jpg", "R"}}},
+                    WayBack{"a twin made meanwhile does not keep a file from its own name",
+                            "\x81\x60" "a.jpg",
+                            {{"b.jpg", "B"}, {"\xEF\xBD\x9E" "a.jpg", "W"}},
+                            "\xE3\x80\x9C" "a.jpg",
+                            {{"b.jpg", "B"}, {"\xEF\xBD\x9E" "a.jpg", "W"}, {"\xE3\x80\x9C" "a.jpg", "other"}}}));
+
 // A stop ends the run after the file in hand; the rows not reached are not reported
 // and their files stay.
 TEST(RenamePlan, StopEndsTheRunAfterTheFileInHand)

@@ -154,15 +154,27 @@ private:
         m_pass.move(i, m_moves[i].source, m_moves[i].destination);
     }
 
-    // One step of a ring, waited for.
-    MoveResult Step(const CString& from, const CString& to)
+    // One step of a ring, waited for: start(tag) hands it to the pass.
+    template <typename Start>
+    MoveResult Await(Start start)
     {
         m_stepTag = m_moves.size() + m_steps++;
         m_stepResult.reset();
-        m_pass.move(m_stepTag, from, to);
+        start(m_stepTag);
         if (!m_stepResult)
             m_pass.flush();
         return m_stepResult.value_or(MoveResult::Other);
+    }
+
+    MoveResult Step(const CString& from, const CString& to)
+    {
+        return Await([&](std::size_t tag) { m_pass.move(tag, from, to); });
+    }
+
+    // A step back to the name a file had, in the form that name had on disk.
+    MoveResult StepBack(const CString& from, const CString& to, platform::NameForm form)
+    {
+        return Await([&](std::size_t tag) { m_pass.moveBack(tag, from, to, form); });
     }
 
     // Moves from to a new name in its own folder that nothing else has.
@@ -185,8 +197,9 @@ private:
     // to a temporary name, the others follow from the last back, and the first takes
     // its destination last. A member whose file has vanished frees its name all the
     // same, so the ring goes on. Should another step fail, the members that moved go
-    // back, the newest first, and the first member returns to its own name; a file
-    // whose own name is taken meanwhile stays where it is, which loses nothing.
+    // back, the newest first, and the first member returns to its own name, each
+    // byte for byte as it had it; a file whose own name is taken meanwhile stays where
+    // it is, which loses nothing.
     void RunRing(const std::vector<std::size_t>& ring)
     {
         for (const std::size_t member : ring)
@@ -202,6 +215,11 @@ private:
             for (const std::size_t member : ring)
                 m_observer.moveFinished(member, MoveResult::DestinationExists);
             return;
+        }
+        std::vector<platform::NameForm> forms;
+        for (const std::size_t member : ring) {
+            const auto source = platform::resolvePath(m_moves[member].source);
+            forms.push_back(source ? source->lastForm : platform::NameForm::Windows);
         }
         const PlannedMove& first = m_moves[ring[0]];
         CString temporary;
@@ -251,10 +269,10 @@ private:
         for (auto m = moved.rbegin(); m != moved.rend(); ++m) {
             const PlannedMove& move = m_moves[ring[*m]];
             // A member that cannot go back stays under its converted name.
-            const bool back = Step(move.destination, move.source) == MoveResult::Moved;
+            const bool back = StepBack(move.destination, move.source, forms[*m]) == MoveResult::Moved;
             m_observer.moveFinished(ring[*m], back ? why : MoveResult::Moved);
         }
-        const bool back = Step(temporary, first.source) == MoveResult::Moved;
+        const bool back = StepBack(temporary, first.source, forms[0]) == MoveResult::Moved;
         m_observer.moveFinished(ring[0], why);
         if (!back)
             m_observer.leftUnderTemporary(ring[0], temporary);

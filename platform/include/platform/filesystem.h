@@ -59,6 +59,11 @@ struct NewEntryPath {
 std::optional<NewEntryPath> newEntryPath(std::string_view internalTo, NameForm sourceForm,
                                          std::string_view nativeSource);
 
+// Where an entry goes back to the internal path to, the name it had before it
+// moved away, written in form, the form that name had on disk then (a raw name too):
+// byte for byte the name it had. Empty when to does not convert.
+std::optional<std::string> formerEntryPath(std::string_view internalTo, NameForm form);
+
 // Whether the folder holds the last component of the path in more than one form:
 // the entry the listing shows and a twin it leaves out. Such a name never becomes
 // free for another entry when the listed one moves away, since the twin stays.
