@@ -4,6 +4,7 @@
 
 #include "engine/RenamePlan.h"
 
+#include "../platform/MoveTestSupport.h"
 #include "TestDir.h"
 #include "TreeContents.h"
 
@@ -362,6 +363,41 @@ INSTANTIATE_TEST_SUITE_P(
                             {{"b.jpg", "B"}, {"\xEF\xBD\x9E" "a.jpg", "W"}},
                             "\xE3\x80\x9C" "a.jpg",
                             {{"b.jpg", "B"}, {"\xEF\xBD\x9E" "a.jpg", "W"}, {"\xE3\x80\x9C" "a.jpg", "other"}}}));
+
+// The same waits where every move is a real copy between two file systems: the
+// target folder on the disk, its subfolder m a link to a folder in memory. A row
+// waits for a row that wins a name another row claimed first (and for its copy to
+// finish), and a swap into a name that m also holds in the other form is not started.
+TEST(RenamePlan, WaitsHoldAcrossTwoFileSystems)
+{
+    movetest::TwoFileSystems places;
+    if (!places.available())
+        GTEST_SKIP() << "/dev/shm is missing or on the same file system as the temporary folder";
+    TestDir& dir = *places.disk;
+    TestDir& memory = *places.memory;
+    dir.link(memory.path(), "m");
+    dir.file("c.jpg", "C");
+    dir.file("k.jpg", "K");
+    memory.file("b.jpg", "B");
+    memory.file("\xEF\xBD\x9E" "a.jpg", "W");
+    memory.file("\xE3\x80\x9C" "a.jpg", "J");
+    const std::vector<ListRow> rows = {Row("", "missing.jpg", "x.jpg"),
+                                       {"\\m", "b.jpg", "", "x.jpg"},
+                                       {"", "c.jpg", "\\m", "b.jpg"},
+                                       {"\\m", "\x81\x60" "a.jpg", "", "k.jpg"},
+                                       {"", "k.jpg", "\\m", "\x81\x60" "a.jpg"}};
+    const std::vector<PlannedMove> plan = BuildRenamePlan(rows, {dir.path(), ""});
+    Outcomes outcomes(plan);
+
+    RunRenamePlan(plan, outcomes);
+
+    EXPECT_EQ(outcomes.byRow, (std::map<std::uint32_t, MoveResult>{
+                                  {0, MoveResult::SourceMissing}, {1, Moved}, {2, Moved}, {3, Exists}, {4, Exists}}));
+    EXPECT_TRUE(outcomes.temporaries.empty());
+    EXPECT_EQ(Files(dir.path()), (TreeFiles{{"k.jpg", "K"}, {"x.jpg", "B"}}));
+    EXPECT_EQ(Files(memory.path()),
+              (TreeFiles{{"b.jpg", "C"}, {"\xEF\xBD\x9E" "a.jpg", "W"}, {"\xE3\x80\x9C" "a.jpg", "J"}}));
+}
 
 // A stop ends the run after the file in hand; the rows not reached are not reported
 // and their files stay.
