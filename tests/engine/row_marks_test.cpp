@@ -100,6 +100,29 @@ TEST(RowMarks, RowsFarApartMeetAsInListOrder)
     EXPECT_EQ(Marks(rows, {dir.path(), ""}, snapshot), expected);
 }
 
+// A chain longer than the parts the list is marked in, each row into the name of the
+// row below it: when its far end is blocked, no row of it can rename.
+TEST(RowMarks, AChainWaitsForItsFarEnd)
+{
+    constexpr int kRows = 20'000;
+    TestDir dir;
+    dir.file("blocked");
+    for (const bool blocked : {false, true}) {
+        std::vector<ListRow> rows;
+        for (int k = 0; k < kRows; ++k) {
+            const std::string name = "f" + std::to_string(k);
+            dir.file(name);
+            const std::string next = k + 1 < kRows ? "f" + std::to_string(k + 1) : blocked ? "blocked" : "free";
+            rows.push_back({"", name, "", next});
+        }
+        std::vector<RowMark> expected(kRows, blocked ? RowMark::WaitsForFailedRow : RowMark::Renames);
+        expected.back() = blocked ? RowMark::DestinationExists : RowMark::Renames;
+        FolderSnapshot snapshot;
+
+        EXPECT_EQ(Marks(rows, {dir.path(), ""}, snapshot), expected) << (blocked ? "blocked" : "free");
+    }
+}
+
 TEST(RowMarks, RowsTheConversionLeftAloneStayMarked)
 {
     TestDir dir;

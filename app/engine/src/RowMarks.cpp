@@ -358,7 +358,13 @@ void RowMarker::Finish(FolderSnapshot& snapshot)
             MarkMovedAway(begin, end, waits[begin / kChunkRows]);
         });
         for (const auto& chunk : waits)
-            m_waits.insert(chunk.begin(), chunk.end());
+            m_waits.insert(m_waits.end(), chunk.begin(), chunk.end());
+        // A file listed twice is moved by the first of its rows; one wait per row.
+        std::stable_sort(m_waits.begin(), m_waits.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
+        m_waits.erase(std::unique(m_waits.begin(), m_waits.end(),
+                                  [](const auto& a, const auto& b) { return a.first == b.first; }),
+                      m_waits.end());
         SettleWaits();
     }
     m_rows = {};
@@ -451,21 +457,22 @@ void RowMarker::MarkMovedAway(std::size_t begin, std::size_t end,
 void RowMarker::SettleWaits()
 {
     std::vector<std::uint32_t> path;
-    for (auto& [first, state] : m_waits) {
-        if (state >= kWaitOnPath)
+    const auto settle = [this](std::uint32_t row, bool moves) { WaitOf(row)->second = moves ? kWaitMoves : kWaitFails; };
+    for (std::size_t w = 0; w < m_waits.size(); ++w) {
+        if (m_waits[w].second >= kWaitOnPath)
             continue;
         path.clear();
-        std::uint32_t row = first;
-        auto wait = m_waits.find(row);
-        while (wait != m_waits.end() && wait->second < kWaitOnPath) {
+        std::uint32_t row = m_waits[w].first;
+        auto* wait = &m_waits[w];
+        while (wait && wait->second < kWaitOnPath) {
             path.push_back(row);
             row = std::exchange(wait->second, kWaitOnPath);
-            wait = m_waits.find(row);
+            wait = WaitOf(row);
         }
         // row waits for nothing, is settled, or is on this path, where a ring begins.
         auto chainEnd = path.end();
         bool moves = false;
-        if (wait == m_waits.end()) {
+        if (!wait) {
             moves = OwnMark(row) == RowMark::Renames;
         } else if (wait->second != kWaitOnPath) {
             moves = wait->second == kWaitMoves;
@@ -473,14 +480,26 @@ void RowMarker::SettleWaits()
             chainEnd = std::find(path.begin(), path.end(), row);
             moves = std::all_of(chainEnd, path.end(), [this](std::uint32_t m) { return OwnMark(m) == RowMark::Renames; });
             for (auto m = chainEnd; m != path.end(); ++m)
-                m_waits[*m] = moves ? kWaitMoves : kWaitFails;
+                settle(*m, moves);
         }
         for (auto m = chainEnd; m != path.begin();) {
             --m;
             moves = moves && OwnMark(*m) == RowMark::Renames;
-            m_waits[*m] = moves ? kWaitMoves : kWaitFails;
+            settle(*m, moves);
         }
     }
+}
+
+std::pair<std::uint32_t, std::uint32_t>* RowMarker::WaitOf(std::uint32_t row)
+{
+    return const_cast<std::pair<std::uint32_t, std::uint32_t>*>(std::as_const(*this).WaitOf(row));
+}
+
+const std::pair<std::uint32_t, std::uint32_t>* RowMarker::WaitOf(std::uint32_t row) const
+{
+    const auto at = std::lower_bound(m_waits.begin(), m_waits.end(), row,
+                                     [](const auto& wait, std::uint32_t r) { return wait.first < r; });
+    return at != m_waits.end() && at->first == row ? &*at : nullptr;
 }
 
 // Where a key's probe begins in a group: from 31 bits of the key.
@@ -553,8 +572,8 @@ RowMark RowMarker::MarkIn(const Group& group, std::size_t row) const
     const RowMark own = OwnMark(group, row);
     if (own != RowMark::Renames || m_waits.empty())
         return own;
-    const auto wait = m_waits.find(std::uint32_t(row));
-    return wait != m_waits.end() && wait->second == kWaitFails ? RowMark::WaitsForFailedRow : own;
+    const auto* wait = WaitOf(std::uint32_t(row));
+    return wait && wait->second == kWaitFails ? RowMark::WaitsForFailedRow : own;
 }
 
 void MarkRows(std::span<const ListRow> rows, const RenamePlaces& places, FolderSnapshot& snapshot,

@@ -156,6 +156,8 @@ private:
     void Claim(std::size_t begin, std::size_t end);
     void MarkMovedAway(std::size_t begin, std::size_t end, std::vector<std::pair<std::uint32_t, std::uint32_t>>& waits);
     void SettleWaits();
+    std::pair<std::uint32_t, std::uint32_t>* WaitOf(std::uint32_t row);
+    const std::pair<std::uint32_t, std::uint32_t>* WaitOf(std::uint32_t row) const;
 
     RenamePlaces m_places;
     // Per row: the destination's key, or below 8 the mark the row decided on its own.
@@ -165,9 +167,10 @@ private:
     std::vector<Run> m_groupRuns;
     std::vector<Run> m_sourceRuns;
     std::vector<std::uint32_t> m_claims; // 1 + the first row, with kMovedAway; 0: empty
-    // For each row whose destination is the source of a row that moves away, that
-    // row; once settled, whether it does move away (kWaitMoves, kWaitFails).
-    std::unordered_map<std::uint32_t, std::uint32_t> m_waits;
+    // For each row whose destination is the source of a row that moves away, ordered
+    // by row: that row, and once settled whether it does move away (kWaitMoves,
+    // kWaitFails). Few rows wait, so they are kept apart from the rows.
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> m_waits;
     std::span<const ListRow> m_rows;
 };
 
