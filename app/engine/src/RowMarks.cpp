@@ -352,8 +352,7 @@ void RowMarker::Finish(FolderSnapshot& snapshot)
     ForChunks(m_keys.size(), [this](std::size_t begin, std::size_t end) { Claim(begin, end); });
     // Sources below the target folder are never names in the output folder.
     if (m_places.outputBase.empty()) {
-        std::vector<std::vector<std::pair<std::uint32_t, std::uint32_t>>> waits((m_keys.size() + kChunkRows - 1)
-                                                                                 / kChunkRows);
+        std::vector<std::vector<Wait>> waits((m_keys.size() + kChunkRows - 1) / kChunkRows);
         ForChunks(m_keys.size(), [this, &waits](std::size_t begin, std::size_t end) {
             MarkMovedAway(begin, end, waits[begin / kChunkRows]);
         });
@@ -407,8 +406,7 @@ void RowMarker::Claim(std::size_t begin, std::size_t end)
 // claim names only when their folders and names are equal byte for byte, so that a
 // clash of keys never hides a file that stays in the way. Each claim whose file
 // moves away is noted in waits with the row that moves it, which may still fail.
-void RowMarker::MarkMovedAway(std::size_t begin, std::size_t end,
-                              std::vector<std::pair<std::uint32_t, std::uint32_t>>& waits)
+void RowMarker::MarkMovedAway(std::size_t begin, std::size_t end, std::vector<Wait>& waits)
 {
     auto groupRun = RunAt(m_groupRuns, begin);
     auto sourceRun = RunAt(m_sourceRuns, begin);
@@ -457,7 +455,10 @@ void RowMarker::MarkMovedAway(std::size_t begin, std::size_t end,
 void RowMarker::SettleWaits()
 {
     std::vector<std::uint32_t> path;
-    const auto settle = [this](std::uint32_t row, bool moves) { WaitOf(row)->second = moves ? kWaitMoves : kWaitFails; };
+    const auto renames = [this](std::uint32_t row) { return OwnMark(row) == RowMark::Renames; };
+    const auto settle = [this](std::uint32_t row, bool moves) {
+        WaitOf(row)->second = moves ? kWaitMoves : kWaitFails;
+    };
     for (std::size_t w = 0; w < m_waits.size(); ++w) {
         if (m_waits[w].second >= kWaitOnPath)
             continue;
@@ -473,29 +474,29 @@ void RowMarker::SettleWaits()
         auto chainEnd = path.end();
         bool moves = false;
         if (!wait) {
-            moves = OwnMark(row) == RowMark::Renames;
+            moves = renames(row);
         } else if (wait->second != kWaitOnPath) {
             moves = wait->second == kWaitMoves;
         } else {
             chainEnd = std::find(path.begin(), path.end(), row);
-            moves = std::all_of(chainEnd, path.end(), [this](std::uint32_t m) { return OwnMark(m) == RowMark::Renames; });
+            moves = std::all_of(chainEnd, path.end(), renames);
             for (auto m = chainEnd; m != path.end(); ++m)
                 settle(*m, moves);
         }
         for (auto m = chainEnd; m != path.begin();) {
             --m;
-            moves = moves && OwnMark(*m) == RowMark::Renames;
+            moves = moves && renames(*m);
             settle(*m, moves);
         }
     }
 }
 
-std::pair<std::uint32_t, std::uint32_t>* RowMarker::WaitOf(std::uint32_t row)
+RowMarker::Wait* RowMarker::WaitOf(std::uint32_t row)
 {
-    return const_cast<std::pair<std::uint32_t, std::uint32_t>*>(std::as_const(*this).WaitOf(row));
+    return const_cast<Wait*>(std::as_const(*this).WaitOf(row));
 }
 
-const std::pair<std::uint32_t, std::uint32_t>* RowMarker::WaitOf(std::uint32_t row) const
+const RowMarker::Wait* RowMarker::WaitOf(std::uint32_t row) const
 {
     const auto at = std::lower_bound(m_waits.begin(), m_waits.end(), row,
                                      [](const auto& wait, std::uint32_t r) { return wait.first < r; });

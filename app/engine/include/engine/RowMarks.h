@@ -137,6 +137,8 @@ private:
         std::uint64_t key; // the group's index, or the current path's folder key
     };
     struct ChunkRuns;
+    // A row and the row whose file it waits for to move away.
+    using Wait = std::pair<std::uint32_t, std::uint32_t>;
     static constexpr std::uint32_t kMovedAway = 0x80000000u;
     // What is known of a row whose destination another row's file frees, beside that
     // row's index: being worked out, or whether that file moves away after all.
@@ -154,10 +156,10 @@ private:
     void NoteChunk(std::size_t begin, std::size_t end, std::span<const std::size_t> unconverted,
                    ChunkRuns& runs);
     void Claim(std::size_t begin, std::size_t end);
-    void MarkMovedAway(std::size_t begin, std::size_t end, std::vector<std::pair<std::uint32_t, std::uint32_t>>& waits);
+    void MarkMovedAway(std::size_t begin, std::size_t end, std::vector<Wait>& waits);
     void SettleWaits();
-    std::pair<std::uint32_t, std::uint32_t>* WaitOf(std::uint32_t row);
-    const std::pair<std::uint32_t, std::uint32_t>* WaitOf(std::uint32_t row) const;
+    Wait* WaitOf(std::uint32_t row);
+    const Wait* WaitOf(std::uint32_t row) const;
 
     RenamePlaces m_places;
     // Per row: the destination's key, or below 8 the mark the row decided on its own.
@@ -170,7 +172,7 @@ private:
     // For each row whose destination is the source of a row that moves away, ordered
     // by row: that row, and once settled whether it does move away (kWaitMoves,
     // kWaitFails). Few rows wait, so they are kept apart from the rows.
-    std::vector<std::pair<std::uint32_t, std::uint32_t>> m_waits;
+    std::vector<Wait> m_waits;
     std::span<const ListRow> m_rows;
 };
 
