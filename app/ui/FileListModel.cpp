@@ -197,19 +197,19 @@ RowMark FileListModel::Mark(int row) const
 QVariant FileListModel::MarkData(const QModelIndex& index, int role) const
 {
     const RowMark mark = Mark(index.row());
-    if (!WillFail(mark))
-        return {};
     switch (role) {
     case Qt::ForegroundRole:
-        return QColor(Qt::red);
+        return WillFail(mark) ? QVariant(QColor(Qt::red)) : QVariant();
     case Qt::DecorationRole:
         // The sign stands beside the new name, which is what fails.
-        if (index.column() != ConvertedName)
+        if (!WillFail(mark) || index.column() != ConvertedName)
             return {};
         if (m_failingIcon.isNull())
             m_failingIcon = FailingRowIcon();
         return m_failingIcon;
-    default:
-        return MarkReason(mark);
+    default: {
+        const QString reason = MarkReason(mark);
+        return reason.isEmpty() ? QVariant() : QVariant(reason);
+    }
     }
 }

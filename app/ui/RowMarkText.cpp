@@ -9,8 +9,14 @@ QString MarkReason(RowMark mark)
         return QStringLiteral("上の行と同じﾌｧｲﾙ名になるため変更できません。");
     case RowMark::DestinationExists:
         return QStringLiteral("同じ名前のﾌｧｲﾙが既にあるため変更できません。");
+    case RowMark::FolderInTheWay:
+        return QStringLiteral("同じ名前のﾌｫﾙﾀﾞが既にあるため変更できません。");
+    case RowMark::WaitsForFailedRow:
+        return QStringLiteral("同じ名前のﾌｧｲﾙの行が変更できないため変更できません。");
     case RowMark::FolderMissing:
         return QStringLiteral("出力先のﾌｫﾙﾀﾞがないため変更できません。");
+    case RowMark::IntoNewFolder:
+        return QStringLiteral("出力先のﾌｫﾙﾀﾞがないため、変換の時に作成します。");
     case RowMark::InvalidName:
         return QStringLiteral("ﾌｧｲﾙ名に使えない名前のため変更できません。");
     case RowMark::Unchanged:

@@ -1,10 +1,11 @@
 #pragma once
 
-// The reason a row's rename will fail, as the file list's tooltip tells it.
+// What the file list's tooltip tells of a row's mark: why its rename will fail, or
+// where it will go when that needs saying.
 
 #include "engine/RowMarks.h"
 
 #include <QString>
 
-// Empty for a row that will not fail.
+// Empty for a row that will simply be renamed, or left as it is.
 QString MarkReason(RowMark mark);

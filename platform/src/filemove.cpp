@@ -360,6 +360,20 @@ struct ResolveEach {
     }
 };
 
+// The move between two native paths, or the refusal of paths that would name
+// something else than the caller meant.
+std::variant<NativeMove, MoveResult> checkedMove(std::optional<std::string> nativeFrom,
+                                                 std::optional<std::string> nativeTo)
+{
+    // A NUL byte would end the path early at the system call, naming another file.
+    if (!nativeFrom || !nativeTo || nativeFrom->find('\0') != std::string::npos
+        || nativeTo->find('\0') != std::string::npos)
+        return MoveResult::InvalidPath;
+    if (!isNameComponent(lastComponent(*nativeFrom)) || !isNameComponent(lastComponent(*nativeTo)))
+        return MoveResult::InvalidName;
+    return NativeMove{std::move(*nativeFrom), std::move(*nativeTo)};
+}
+
 template <typename Paths>
 std::variant<NativeMove, MoveResult> resolveMoveThrough(Paths& paths, const CString& from, const CString& to)
 {
@@ -367,17 +381,11 @@ std::variant<NativeMove, MoveResult> resolveMoveThrough(Paths& paths, const CStr
     // source's name has on disk (a raw name becomes UTF-8).
     const auto source = paths.resolve(from);
     const auto target = source ? paths.newEntry(to, source->lastForm, source->native) : std::nullopt;
-    auto nativeFrom = source ? std::optional<std::string>(source->native) : std::nullopt;
-    auto nativeTo = target ? std::optional<std::string>(target->native) : std::nullopt;
-    // A NUL byte would end the path early at the system call, naming another file.
-    if (!nativeFrom || !nativeTo || nativeFrom->find('\0') != std::string::npos
-        || nativeTo->find('\0') != std::string::npos)
-        return MoveResult::InvalidPath;
-    if (!isNameComponent(lastComponent(*nativeFrom)) || !isNameComponent(lastComponent(*nativeTo)))
-        return MoveResult::InvalidName;
-    if (target->taken)
+    auto move = checkedMove(source ? std::optional<std::string>(source->native) : std::nullopt,
+                            target ? std::optional<std::string>(target->native) : std::nullopt);
+    if (std::holds_alternative<NativeMove>(move) && target->taken)
         return MoveResult::DestinationExists;
-    return NativeMove{std::move(*nativeFrom), std::move(*nativeTo)};
+    return move;
 }
 
 } // namespace
@@ -391,6 +399,11 @@ std::variant<NativeMove, MoveResult> resolveMove(const CString& from, const CStr
 std::variant<NativeMove, MoveResult> resolveMove(const CString& from, const CString& to, PathResolver& paths)
 {
     return resolveMoveThrough(paths, from, to);
+}
+
+std::variant<NativeMove, MoveResult> resolveMoveBack(const CString& from, const CString& to, NameForm form)
+{
+    return checkedMove(nativePath(from), formerEntryPath(to, form));
 }
 
 int renameOnOneFileSystem(const NativeMove& move, std::string* newVersionKeptAs)

@@ -237,21 +237,60 @@ bool hasRawName(std::string_view internal)
     return resolved && resolved->lastForm == NameForm::Raw;
 }
 
-std::optional<NewEntryPath> newEntryPath(std::string_view internalTo, NameForm sourceForm,
-                                         std::string_view nativeSource)
+namespace {
+
+// Calls answer(folder, spellings) with the resolved folder of a path (with its
+// trailing "/", empty for none) and the spellings its last component may have;
+// empty for a path that is no CP932.
+template <typename Answer>
+auto inResolvedFolder(std::string_view internal, Answer answer) -> std::optional<decltype(answer("", Spellings()))>
 {
-    const std::size_t last = lastComponentStart(internalTo);
+    const std::size_t last = lastComponentStart(internal);
     std::string folder;
     if (last > 0) {
-        const auto resolved = nativePath(internalTo.substr(0, last - 1));
+        const auto resolved = nativePath(internal.substr(0, last - 1));
         if (!resolved)
             return std::nullopt;
         folder = *resolved + '/';
     }
-    const Spellings spellings = spellingsOf(internalTo.substr(last));
+    const Spellings spellings = spellingsOf(internal.substr(last));
     if (spellings.count == 0)
         return std::nullopt;
-    return newEntryIn(folder, spellings, sourceForm, nativeSource);
+    return answer(folder, spellings);
+}
+
+} // namespace
+
+std::optional<NewEntryPath> newEntryPath(std::string_view internalTo, NameForm sourceForm,
+                                         std::string_view nativeSource)
+{
+    return inResolvedFolder(internalTo, [&](const std::string& folder, const Spellings& spellings) {
+        return newEntryIn(folder, spellings, sourceForm, nativeSource);
+    });
+}
+
+std::optional<std::string> formerEntryPath(std::string_view internalTo, NameForm form)
+{
+    return inResolvedFolder(internalTo, [form](const std::string& folder, const Spellings& spellings) {
+        // A form the text does not have of its own is written as the first form does.
+        std::size_t chosen = 0;
+        for (std::size_t i = 0; i < spellings.count; ++i) {
+            if (spellings.form[i] == form)
+                chosen = i;
+        }
+        return folder + spellings.native[chosen];
+    });
+}
+
+bool hasTwin(std::string_view internal)
+{
+    const auto twinned = inResolvedFolder(internal, [](const std::string& folder, const Spellings& spellings) {
+        std::size_t found = 0;
+        for (std::size_t i = 0; i < spellings.count; ++i)
+            found += exists(folder + spellings.native[i]);
+        return found > 1;
+    });
+    return twinned.value_or(false);
 }
 
 template <typename Result, typename Answer>
@@ -415,6 +454,7 @@ bool listDirectory(const CString& folder, std::vector<DirEntry>& entries, std::v
     auto kept = begin;
     for (auto it = begin; it != entries.end(); ++it) {
         if (kept != begin && (kept - 1)->name == it->name) {
+            (kept - 1)->hasTwin = true;
             if (leftOut) {
                 const std::size_t dot = cp932::reverseFind(it->name, '.');
                 leftOut->push_back({it->isDirectory, dot == cp932::npos ? it->name : it->name.substr(dot + 1)});

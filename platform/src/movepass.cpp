@@ -115,9 +115,7 @@ void MovePass::move(std::size_t tag, const CString& from, const CString& to)
             return;
         }
         const auto& paths = std::get<detail::NativeMove>(resolved);
-        if (m_batch->names.count(paths.from) || m_batch->names.count(paths.to))
-            flush();
-        error = detail::renameOnOneFileSystem(paths, &kept);
+        error = rename(paths, &kept);
         if (anew || (error != ENOENT && error != ENOTDIR))
             break;
         m_paths.forget();
@@ -127,7 +125,36 @@ void MovePass::move(std::size_t tag, const CString& from, const CString& to)
             break;
         resolved = std::move(again);
     }
-    auto& paths = std::get<detail::NativeMove>(resolved);
+    finish(tag, from, std::get<detail::NativeMove>(resolved), error, kept);
+}
+
+void MovePass::moveBack(std::size_t tag, const CString& from, const CString& to, NameForm form)
+{
+    // Resolved anew: the name may be one the pass's resolver takes to be gone (a raw
+    // name), and once it is back the resolver looks again.
+    const auto resolved = detail::resolveMoveBack(from, to, form);
+    if (const auto* refused = std::get_if<MoveResult>(&resolved)) {
+        m_observer.moveFinished(tag, *refused);
+        return;
+    }
+    const auto& paths = std::get<detail::NativeMove>(resolved);
+    std::string kept;
+    const int error = rename(paths, &kept);
+    m_paths.forget();
+    finish(tag, from, paths, error, kept);
+}
+
+int MovePass::rename(const detail::NativeMove& paths, std::string* kept)
+{
+    if (m_batch->names.count(paths.from) || m_batch->names.count(paths.to))
+        flush();
+    return detail::renameOnOneFileSystem(paths, kept);
+}
+
+// Reports a rename within one file system, or copies the file to the other one.
+void MovePass::finish(std::size_t tag, const CString& from, const detail::NativeMove& paths, int error,
+                      const std::string& kept)
+{
     if (error != EXDEV) {
         tellKept(m_observer, tag, from, kept);
         m_observer.moveFinished(tag, detail::classify(error, paths.from));

@@ -32,6 +32,10 @@ struct NativeMove {
 std::variant<NativeMove, MoveResult> resolveMove(const CString& from, const CString& to);
 // The same through a pass's resolver, which looks each folder up once.
 std::variant<NativeMove, MoveResult> resolveMove(const CString& from, const CString& to, PathResolver& paths);
+// The native paths of a move back to the name a file had, written in the form it had
+// (formerEntryPath). The folder may hold that name in another form as well: the file
+// stood beside that twin before, so the way back is not refused for it.
+std::variant<NativeMove, MoveResult> resolveMoveBack(const CString& from, const CString& to, NameForm form);
 
 // Renames within one file system as renameWithin does, and also a rename that changes
 // only the letter case on a file system that ignores case. EXDEV says that the two

@@ -4,6 +4,7 @@
 
 #include "engine/RenamePlan.h"
 
+#include "../platform/MoveTestSupport.h"
 #include "TestDir.h"
 #include "TreeContents.h"
 
@@ -165,6 +166,23 @@ const PlanCase kPlanCases[] = {
      {Row("", "c", "a"), Row("", "keep", "keep"), Row("", "a", "b"), Row("", "b", "c")},
      {{0, Moved}, {2, Moved}, {3, Moved}},
      {{"a", "C"}, {"b", "A"}, {"c", "B"}, {"keep", "K"}}},
+    {"a row waits for a row that wins a name another row claimed first",
+     {{"b", "B"}, {"c", "C"}},
+     {Row("", "missing", "x"), Row("", "b", "x"), Row("", "c", "b")},
+     {{0, MoveResult::SourceMissing}, {1, Moved}, {2, Moved}},
+     {{"x", "B"}, {"b", "C"}}},
+    {"waits that come round through a later claim of a name fail without a temporary name",
+     {{"a", "A"}, {"b", "B"}, {"x", "X"}},
+     {Row("", "a", "x"), Row("", "b", "x"), Row("", "x", "b")},
+     {{0, Exists}, {1, Exists}, {2, Exists}},
+     {{"a", "A"}, {"b", "B"}, {"x", "X"}}},
+    // ～ is 0x8160 in CP932, U+FF5E by the Windows mapping and U+301C by the JIS one;
+    // the folder holds both, and the list shows the first.
+    {"a swap into a name the folder also holds in the other form is not started",
+     {{"\xEF\xBD\x9E.jpg", "W"}, {"\xE3\x80\x9C.jpg", "J"}, {"c.jpg", "C"}},
+     {Row("", "\x81\x60.jpg", "c.jpg"), Row("", "c.jpg", "\x81\x60.jpg")},
+     {{0, Exists}, {1, Exists}},
+     {{"\xEF\xBD\x9E.jpg", "W"}, {"\xE3\x80\x9C.jpg", "J"}, {"c.jpg", "C"}}},
     {"a swap beside a row that collides with one of its names",
      {{"a", "A"}, {"b", "B"}, {"z", "Z"}},
      {Row("", "a", "b"), Row("", "b", "a"), Row("", "z", "a")},
@@ -304,6 +322,103 @@ INSTANTIATE_TEST_SUITE_P(
                   {{0, Refused}, {1, Refused}, {2, Moved}},
                   {{"a", "c"}, {"b", "b"}},
                   true}));
+
+struct WayBack {
+    const char* what;
+    const char* name; // CP932
+    TreeFiles before;
+    const char* twinMeanwhile; // made by another program as the last step fails, if given
+    TreeFiles after;
+};
+
+void PrintTo(const WayBack& c, std::ostream* out)
+{
+    *out << c.what;
+}
+
+class WaysBack : public testing::TestWithParam<WayBack> {};
+
+// A swap of b.jpg and another name whose last step fails (rename 3, the temporary
+// name to that name): each file goes back to the very name it had.
+TEST_P(WaysBack, EachFileGetsBackTheBytesOfItsName)
+{
+    const WayBack& c = GetParam();
+    TestDir dir;
+    for (const auto& [name, content] : c.before)
+        dir.file(name, content);
+    int renames = 0;
+    const FaultHook faults([&](MoveStep step) {
+        if (step != MoveStep::Rename || ++renames != 3)
+            return 0;
+        if (c.twinMeanwhile)
+            dir.file(c.twinMeanwhile, "other");
+        return EACCES;
+    });
+    const std::vector<ListRow> rows = {Row("", "b.jpg", c.name), Row("", c.name, "b.jpg")};
+    const std::vector<PlannedMove> plan = BuildRenamePlan(rows, {dir.path(), ""});
+    Outcomes outcomes(plan);
+
+    RunRenamePlan(plan, outcomes);
+
+    EXPECT_EQ(outcomes.byRow, (std::map<std::uint32_t, MoveResult>{{0, Refused}, {1, Refused}}));
+    EXPECT_TRUE(outcomes.temporaries.empty());
+    EXPECT_EQ(Files(dir.path()), c.after);
+}
+
+// ～ is 0x8160 in CP932, written U+301C by the JIS mapping and U+FF5E by the Windows
+// one; テ is 0x8365, which as a raw name is those bytes on disk.
+INSTANTIATE_TEST_SUITE_P(
+    Forms, WaysBack,
+    testing::Values(WayBack{"a name in the JIS form comes back in that form",
+                            "\x81\x60" "a.jpg",
+                            {{"b.jpg", "B"}, {"\xE3\x80\x9C" "a.jpg", "J"}},
+                            nullptr,
+                            {{"b.jpg", "B"}, {"\xE3\x80\x9C" "a.jpg", "J"}}},
+                    WayBack{"a raw name comes back raw",
+                            "\x83\x65.jpg",
+                            {{"b.jpg", "B"}, {"\x83\x65.jpg", "R"}},
+                            nullptr,
+                            {{"b.jpg", "B"}, {"\x83\x65.jpg", "R"}}},
+                    WayBack{"a twin made meanwhile does not keep a file from its own name",
+                            "\x81\x60" "a.jpg",
+                            {{"b.jpg", "B"}, {"\xEF\xBD\x9E" "a.jpg", "W"}},
+                            "\xE3\x80\x9C" "a.jpg",
+                            {{"b.jpg", "B"}, {"\xEF\xBD\x9E" "a.jpg", "W"}, {"\xE3\x80\x9C" "a.jpg", "other"}}}));
+
+// The same waits where every move is a real copy between two file systems: the
+// target folder on the disk, its subfolder m a link to a folder in memory. A row
+// waits for a row that wins a name another row claimed first (and for its copy to
+// finish), and a swap into a name that m also holds in the other form is not started.
+TEST(RenamePlan, WaitsHoldAcrossTwoFileSystems)
+{
+    movetest::TwoFileSystems places;
+    if (!places.available())
+        GTEST_SKIP() << "/dev/shm is missing or on the same file system as the temporary folder";
+    TestDir& dir = *places.disk;
+    TestDir& memory = *places.memory;
+    dir.link(memory.path(), "m");
+    dir.file("c.jpg", "C");
+    dir.file("k.jpg", "K");
+    memory.file("b.jpg", "B");
+    memory.file("\xEF\xBD\x9E" "a.jpg", "W");
+    memory.file("\xE3\x80\x9C" "a.jpg", "J");
+    const std::vector<ListRow> rows = {Row("", "missing.jpg", "x.jpg"),
+                                       {"\\m", "b.jpg", "", "x.jpg"},
+                                       {"", "c.jpg", "\\m", "b.jpg"},
+                                       {"\\m", "\x81\x60" "a.jpg", "", "k.jpg"},
+                                       {"", "k.jpg", "\\m", "\x81\x60" "a.jpg"}};
+    const std::vector<PlannedMove> plan = BuildRenamePlan(rows, {dir.path(), ""});
+    Outcomes outcomes(plan);
+
+    RunRenamePlan(plan, outcomes);
+
+    EXPECT_EQ(outcomes.byRow, (std::map<std::uint32_t, MoveResult>{
+                                  {0, MoveResult::SourceMissing}, {1, Moved}, {2, Moved}, {3, Exists}, {4, Exists}}));
+    EXPECT_TRUE(outcomes.temporaries.empty());
+    EXPECT_EQ(Files(dir.path()), (TreeFiles{{"k.jpg", "K"}, {"x.jpg", "B"}}));
+    EXPECT_EQ(Files(memory.path()),
+              (TreeFiles{{"b.jpg", "C"}, {"\xEF\xBD\x9E" "a.jpg", "W"}, {"\xE3\x80\x9C" "a.jpg", "J"}}));
+}
 
 // A stop ends the run after the file in hand; the rows not reached are not reported
 // and their files stay.

@@ -27,9 +27,13 @@ std::vector<RowMark> Marks(const std::vector<ListRow>& rows, const RenamePlaces&
 TEST(RowMarks, EachRowAsThePassWouldMeetIt)
 {
     TestDir dir;
-    for (const char* name : {"a", "b", "c", "d", "e", "f", "g", "h", "i", "keep", "other.txt", "s/x"})
+    for (const char* name : {"a", "b", "c", "d", "e", "f", "g", "h", "i", "j", "k", "l", "m", "n", "o", "keep",
+                             "other.txt", "s/x"})
         dir.file(name);
     dir.folder("s/taken");
+    // ～ is 0x8160 in CP932: U+FF5E by the Windows mapping, U+301C by the JIS one.
+    dir.file("\xEF\xBD\x9E");
+    dir.file("\xE3\x80\x9C");
     struct Case {
         ListRow row;
         RowMark mark;
@@ -45,9 +49,16 @@ TEST(RowMarks, EachRowAsThePassWouldMeetIt)
         {Row("", "h", "A"), RowMark::SameDestination},
         {Row("", "i", "s\\i"), RowMark::InvalidName},
         {{"", "i", "\\nofolder", "i"}, RowMark::FolderMissing},
-        {Row("\\s", "x", "taken"), RowMark::DestinationExists},   // a folder of that name
+        {Row("\\s", "x", "taken"), RowMark::FolderInTheWay},
         {Row("\\s", "x", "b"), RowMark::Renames},                 // b is in the folder above, not in s
         {Row("\\s", "gone", "a2"), RowMark::Renames},             // the marks do not look at sources
+        {Row("", "j", "k"), RowMark::WaitsForFailedRow},          // k's row fails, so k stays
+        {Row("", "k", "i"), RowMark::DestinationExists},         // i stays: its rows fail
+        {Row("", "l", "j"), RowMark::WaitsForFailedRow},          // and so j stays too
+        {Row("", "m", "n"), RowMark::Renames},                    // a swap
+        {Row("", "n", "m"), RowMark::Renames},
+        {Row("", "\x81\x60", "o"), RowMark::WaitsForFailedRow},  // a swap into a name with a twin
+        {Row("", "o", "\x81\x60"), RowMark::DestinationExists},  // the twin stays when ～ moves away
     };
     std::vector<ListRow> rows;
     std::vector<RowMark> expected;
@@ -89,6 +100,29 @@ TEST(RowMarks, RowsFarApartMeetAsInListOrder)
     EXPECT_EQ(Marks(rows, {dir.path(), ""}, snapshot), expected);
 }
 
+// A chain longer than the parts the list is marked in, each row into the name of the
+// row below it: when its far end is blocked, no row of it can rename.
+TEST(RowMarks, AChainWaitsForItsFarEnd)
+{
+    constexpr int kRows = 20'000;
+    TestDir dir;
+    dir.file("blocked");
+    for (const bool blocked : {false, true}) {
+        std::vector<ListRow> rows;
+        for (int k = 0; k < kRows; ++k) {
+            const std::string name = "f" + std::to_string(k);
+            dir.file(name);
+            const std::string next = k + 1 < kRows ? "f" + std::to_string(k + 1) : blocked ? "blocked" : "free";
+            rows.push_back({"", name, "", next});
+        }
+        std::vector<RowMark> expected(kRows, blocked ? RowMark::WaitsForFailedRow : RowMark::Renames);
+        expected.back() = blocked ? RowMark::DestinationExists : RowMark::Renames;
+        FolderSnapshot snapshot;
+
+        EXPECT_EQ(Marks(rows, {dir.path(), ""}, snapshot), expected) << (blocked ? "blocked" : "free");
+    }
+}
+
 TEST(RowMarks, RowsTheConversionLeftAloneStayMarked)
 {
     TestDir dir;
@@ -116,10 +150,10 @@ TEST(RowMarks, SnapshotIsReadOncePerFolderUntilCleared)
     EXPECT_EQ(Marks(rows, {dir.path(), out.path()}, snapshot),
               (std::vector<RowMark>{RowMark::DestinationExists, RowMark::Renames}));
     EXPECT_EQ(Marks(rows, {dir.path(), out.path("missing")}, snapshot),
-              (std::vector<RowMark>{RowMark::FolderMissing, RowMark::FolderMissing}));
+              (std::vector<RowMark>{RowMark::IntoNewFolder, RowMark::IntoNewFolder}));
     out.file("missing/B");
     EXPECT_EQ(Marks(rows, {dir.path(), out.path("missing")}, snapshot),
-              (std::vector<RowMark>{RowMark::FolderMissing, RowMark::FolderMissing}));
+              (std::vector<RowMark>{RowMark::IntoNewFolder, RowMark::IntoNewFolder}));
     EXPECT_EQ(Marks(rows, {dir.path(), out.path()}, snapshot),
               (std::vector<RowMark>{RowMark::DestinationExists, RowMark::Renames}));
 
@@ -129,6 +163,29 @@ TEST(RowMarks, SnapshotIsReadOncePerFolderUntilCleared)
     snapshot.Clear();
     EXPECT_EQ(Marks(rows, {dir.path(), ""}, snapshot),
               (std::vector<RowMark>{RowMark::Renames, RowMark::DestinationExists}));
+}
+
+// 変換 offers to make a missing output folder, one level below a folder that is
+// there; the rows going into it are marked so, and only those that collide fail.
+TEST(RowMarks, OutputFolderThatConvertCanMake)
+{
+    TestDir dir;
+    TestDir out;
+    out.file("file");
+    const std::vector<ListRow> rows = {Row("", "a", "A"), Row("", "b", "A"), Row("", "c", "C")};
+    struct Case {
+        const char* folder;
+        std::vector<RowMark> marks;
+    } cases[] = {
+        {"new", {RowMark::IntoNewFolder, RowMark::SameDestination, RowMark::IntoNewFolder}},
+        {"new/", {RowMark::IntoNewFolder, RowMark::SameDestination, RowMark::IntoNewFolder}},
+        {"no/new", {RowMark::FolderMissing, RowMark::FolderMissing, RowMark::FolderMissing}},
+        {"file", {RowMark::FolderMissing, RowMark::FolderMissing, RowMark::FolderMissing}},
+    };
+    for (const Case& c : cases) {
+        FolderSnapshot snapshot;
+        EXPECT_EQ(Marks(rows, {dir.path(), out.path(c.folder)}, snapshot), c.marks) << c.folder;
+    }
 }
 
 } // namespace

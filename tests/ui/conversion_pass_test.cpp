@@ -183,13 +183,14 @@ TEST_F(MainDlgTest, RowThatWouldNotFitKeepsItsNameAndIsReported)
     EXPECT_EQ(Column(FileListModel::ConvertedName),
               (std::vector<CString>{longElement, longExtension, longName, "Pok.jpg"}));
     EXPECT_EQ(Column(FileListModel::OutputPath), (std::vector<CString>{"\\Sub", "", "", "out"}));
-    // The output folder does not exist either, so every row is marked.
+    // The output folder does not exist either, but 変換 offers to make it: only the
+    // rows that were not converted are marked.
     EXPECT_EQ(LogFrom(linesBefore),
               (std::vector<CString>{Sjis("ﾌｧｲﾙ名の要素が長すぎるため変換しません。 (\\Sub\\") + longElement + ")",
                                     Sjis("ﾌｧｲﾙ名の拡張子が長すぎるため変換しません。 (a.markdown)"),
                                     Sjis("ﾌｧｲﾙ名が長すぎるため変換しません。 (") + longName + ")",
                                     Sjis("変換後のﾌｧｲﾙ名一覧を更新しました。"),
-                                    Sjis("変換できないﾌｧｲﾙが4個あります。(赤い行)")}));
+                                    Sjis("変換できないﾌｧｲﾙが3個あります。(赤い行)")}));
     // Its line still stands for the row, with the place the row keeps.
     EXPECT_EQ(lines.substr(0, lines.find(',', 2) + 1), "1,\\Sub,");
     EXPECT_EQ(lines.substr(lines.rfind("\r\n", lines.size() - 3) + 2), "4,out,P,ok,,,,,,,,jpg\r\n");

@@ -48,6 +48,35 @@ TEST_F(RowMarksInTheList, FailingRowsAreRedWithTheirReason)
     EXPECT_EQ(Files(dir.path()), (TreeFiles{{"a/x.jpg", "ax"}, {"a/y.jpg", "ay"}, {"b/x.jpg", "bx"}}));
 }
 
+// A folder in the way is called a folder; an output folder that 変換 offers to make
+// marks nothing red, and says where the rows go.
+TEST_F(RowMarksInTheList, TooltipsSayWhatIsInTheWayAndWhatWillBeMade)
+{
+    TestDir dir;
+    TestDir out;
+    dir.file("x.jpg", "x");
+    dir.file("y.jpg", "y");
+    out.folder("y.jpg");
+    ListFolder(dir.path());
+    Button("IDC_OUT_OTHER")->click();
+    Edit("IDC_OUT_DIR")->setText(QString::fromStdString(out.path()));
+    TakeStages();
+
+    EXPECT_FALSE(Cell(0, Qt::ForegroundRole).isValid());
+    EXPECT_EQ(Cell(1, Qt::ForegroundRole).value<QColor>(), QColor(Qt::red));
+    EXPECT_EQ(Cell(1, Qt::ToolTipRole).toString(), QStringLiteral("同じ名前のﾌｫﾙﾀﾞが既にあるため変更できません。"));
+
+    const int before = Log()->count();
+    Edit("IDC_OUT_DIR")->setText(QString::fromStdString(out.path("new")));
+    TakeStages();
+    EXPECT_EQ(LogFrom(before), std::vector<CString>{Sjis("変換後のﾌｧｲﾙ名一覧を更新しました。")});
+    for (int row = 0; row < 2; ++row) {
+        EXPECT_FALSE(Cell(row, Qt::ForegroundRole).isValid());
+        EXPECT_EQ(Cell(row, Qt::ToolTipRole).toString(), QStringLiteral("出力先のﾌｫﾙﾀﾞがないため、変換の時に作成します。"));
+    }
+    EXPECT_EQ(Files(dir.path()), (TreeFiles{{"x.jpg", "x"}, {"y.jpg", "y"}}));
+}
+
 // A selected row is drawn in the selection's own text colour, which hides the red of
 // its mark; the sign beside its new name keeps the mark in sight.
 TEST_F(RowMarksInTheList, ASelectedFailingRowStillShowsItsMark)

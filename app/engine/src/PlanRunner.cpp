@@ -1,9 +1,11 @@
 #include "engine/RenamePlan.h"
 
 #include "platform/cp932.h"
+#include "platform/filesystem.h"
 #include "platform/movepass.h"
 #include "platform/temporarynames.h"
 
+#include <algorithm>
 #include <atomic>
 #include <optional>
 #include <string>
@@ -24,9 +26,9 @@ public:
     PlanRun(std::span<const PlannedMove> moves, RenameObserver& observer)
         : m_moves(moves)
         , m_observer(observer)
-        , m_waitsFor(moves.size(), kNone)
-        , m_done(moves.size(), false)
-        , m_deferred(moves.size(), false)
+        , m_after(moves.size(), kNone)
+        , m_behindClaim(moves.size(), false)
+        , m_state(moves.size(), State::Waiting)
         , m_pass(*this)
     {
         LinkWaits();
@@ -35,27 +37,18 @@ public:
     bool Run()
     {
         for (std::size_t i = 0; i < m_moves.size() && !m_stopped; ++i) {
-            if (m_done[i] || m_deferred[i])
+            if (m_state[i] != State::Waiting)
                 continue;
             if (m_observer.stopRequested()) {
                 m_stopped = true;
                 break;
             }
             if (m_moves[i].refused) {
-                m_done[i] = true;
+                m_state[i] = State::Done;
                 m_observer.moveFinished(i, MoveResult::InvalidName);
                 continue;
             }
             RunFrom(i);
-        }
-        for (std::size_t i = 0; i < m_moves.size() && !m_stopped; ++i) {
-            if (!m_deferred[i])
-                continue;
-            if (m_observer.stopRequested()) {
-                m_stopped = true;
-                break;
-            }
-            Move(i);
         }
         m_pass.flush();
         return m_stopped;
@@ -78,16 +71,17 @@ public:
     void bytesCopied(std::uint64_t total) override { m_observer.bytesCopied(total); }
 
 private:
-    // Each move waits for at most one other: the move whose source is its destination.
-    // Only the first move in list order that names a destination waits for it; the
-    // later ones are deferred to the end, and nothing waits for their sources. Every
-    // source is then waited for by at most one move, so the waits form simple chains
-    // and rings.
+    // Each move waits for at most one other. The first move in list order that names
+    // a destination waits for the move whose source that destination is; each later
+    // one waits for the one before it, since only once the earlier claims are settled
+    // is it known whether the name is still free for it (the kernel refuses it unless
+    // they failed). A move that frees a name thus always runs before the move waiting
+    // for that name, whatever else claims the name it goes to itself.
     void LinkWaits()
     {
         struct Slot {
             std::size_t source = kNone;
-            std::size_t claim = kNone;
+            std::size_t lastClaim = kNone;
         };
         std::unordered_map<std::string_view, Slot> slots;
         slots.reserve(m_moves.size() * 2);
@@ -102,39 +96,55 @@ private:
             if (m_moves[i].refused)
                 continue;
             Slot& slot = slots[m_moves[i].destination];
-            if (slot.claim == kNone)
-                slot.claim = i;
-            else
-                m_deferred[i] = true;
-        }
-        for (std::size_t i = 0; i < m_moves.size(); ++i) {
-            if (m_moves[i].refused || m_deferred[i])
-                continue;
-            const std::size_t freer = slots.find(m_moves[i].destination)->second.source;
-            if (freer != kNone && freer != i && !m_deferred[freer])
-                m_waitsFor[i] = freer;
+            if (slot.lastClaim != kNone) {
+                m_after[i] = slot.lastClaim;
+                m_behindClaim[i] = true;
+            } else if (slot.source != i) {
+                m_after[i] = slot.source;
+            }
+            slot.lastClaim = i;
         }
     }
 
-    // Follows the waits from move first: a chain runs from its far end back to first,
-    // each move into the name the one before freed; a ring is broken.
+    // Follows the waits from move first and runs what it meets from the far end back,
+    // each move into the name the one before freed. Where the waits come round, a
+    // ring of moves that free each other's names is broken through a temporary name;
+    // a round that goes through a later claim of a name cannot succeed as a whole
+    // (its first claim waits for it), so it is run as a chain that begins with that
+    // claim.
     void RunFrom(std::size_t first)
     {
-        std::vector<std::size_t> chain{first};
-        std::size_t next = m_waitsFor[first];
-        while (next != kNone && !m_done[next] && next != first) {
-            chain.push_back(next);
-            next = m_waitsFor[next];
+        std::vector<std::size_t> path;
+        std::size_t next = first;
+        while (next != kNone && m_state[next] == State::Waiting) {
+            m_state[next] = State::OnPath;
+            path.push_back(next);
+            next = m_after[next];
         }
-        if (next == first) {
-            RunRing(chain);
-            return;
+        // The first move of this call is the file in hand; before each later one the
+        // observer may stop the run.
+        bool askStop = false;
+        if (next != kNone && m_state[next] == State::OnPath) {
+            const auto roundBegin = std::find(path.begin(), path.end(), next);
+            std::vector<std::size_t> round(roundBegin, path.end());
+            path.erase(roundBegin, path.end());
+            const auto claim =
+                std::find_if(round.begin(), round.end(), [this](std::size_t m) { return m_behindClaim[m]; });
+            if (claim == round.end()) {
+                RunRing(round);
+                askStop = true;
+            } else {
+                // From the claim back round the circle, each member waiting for the next.
+                std::rotate(round.begin(), claim + 1, round.end());
+                path.insert(path.end(), round.begin(), round.end());
+            }
         }
-        for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
-            if (it != chain.rbegin() && m_observer.stopRequested()) {
+        for (auto it = path.rbegin(); it != path.rend(); ++it) {
+            if (askStop && m_observer.stopRequested()) {
                 m_stopped = true;
                 return;
             }
+            askStop = true;
             Move(*it);
         }
     }
@@ -143,21 +153,33 @@ private:
     {
         // The source this move waits for may still be on its way to another file
         // system; it is freed once the pass has finished that move.
-        if (m_waitsFor[i] != kNone && m_pass.hasPending())
+        if (m_after[i] != kNone && !m_behindClaim[i] && m_pass.hasPending())
             m_pass.flush();
-        m_done[i] = true;
+        m_state[i] = State::Done;
         m_pass.move(i, m_moves[i].source, m_moves[i].destination);
     }
 
-    // One step of a ring, waited for.
-    MoveResult Step(const CString& from, const CString& to)
+    // One step of a ring, waited for: start(tag) hands it to the pass.
+    template <typename Start>
+    MoveResult Await(Start start)
     {
         m_stepTag = m_moves.size() + m_steps++;
         m_stepResult.reset();
-        m_pass.move(m_stepTag, from, to);
+        start(m_stepTag);
         if (!m_stepResult)
             m_pass.flush();
         return m_stepResult.value_or(MoveResult::Other);
+    }
+
+    MoveResult Step(const CString& from, const CString& to)
+    {
+        return Await([&](std::size_t tag) { m_pass.move(tag, from, to); });
+    }
+
+    // A step back to the name a file had, in the form that name had on disk.
+    MoveResult StepBack(const CString& from, const CString& to, platform::NameForm form)
+    {
+        return Await([&](std::size_t tag) { m_pass.moveBack(tag, from, to, form); });
     }
 
     // Moves from to a new name beside it that nothing else has. The name says which
@@ -182,12 +204,30 @@ private:
     // to a temporary name, the others follow from the last back, and the first takes
     // its destination last. A member whose file has vanished frees its name all the
     // same, so the ring goes on. Should another step fail, the members that moved go
-    // back, the newest first, and the first member returns to its own name; a file
-    // whose own name is taken meanwhile stays where it is, which loses nothing.
+    // back, the newest first, and the first member returns to its own name, each
+    // byte for byte as it had it; a file whose own name is taken meanwhile stays where
+    // it is, which loses nothing.
     void RunRing(const std::vector<std::size_t>& ring)
     {
         for (const std::size_t member : ring)
-            m_done[member] = true;
+            m_state[member] = State::Done;
+        // A name that its folder also holds in another form stays taken by that twin
+        // when its listed file moves away, so the step into it would be refused with
+        // the ring half done. Such a ring is not started: each of its names stays
+        // taken.
+        const bool twinned = std::any_of(ring.begin(), ring.end(), [this](std::size_t member) {
+            return platform::hasTwin(m_moves[member].destination);
+        });
+        if (twinned) {
+            for (const std::size_t member : ring)
+                m_observer.moveFinished(member, MoveResult::DestinationExists);
+            return;
+        }
+        std::vector<platform::NameForm> forms;
+        for (const std::size_t member : ring) {
+            const auto source = platform::resolvePath(m_moves[member].source);
+            forms.push_back(source ? source->lastForm : platform::NameForm::Windows);
+        }
         const PlannedMove& first = m_moves[ring[0]];
         CString temporary;
         const MoveResult parked = Park(first.source, temporary);
@@ -236,10 +276,10 @@ private:
         for (auto m = moved.rbegin(); m != moved.rend(); ++m) {
             const PlannedMove& move = m_moves[ring[*m]];
             // A member that cannot go back stays under its converted name.
-            const bool back = Step(move.destination, move.source) == MoveResult::Moved;
+            const bool back = StepBack(move.destination, move.source, forms[*m]) == MoveResult::Moved;
             m_observer.moveFinished(ring[*m], back ? why : MoveResult::Moved);
         }
-        const bool back = Step(temporary, first.source) == MoveResult::Moved;
+        const bool back = StepBack(temporary, first.source, forms[0]) == MoveResult::Moved;
         m_observer.moveFinished(ring[0], why);
         if (!back)
             m_observer.leftUnderTemporary(ring[0], temporary);
@@ -247,9 +287,13 @@ private:
 
     std::span<const PlannedMove> m_moves;
     RenameObserver& m_observer;
-    std::vector<std::size_t> m_waitsFor;
-    std::vector<bool> m_done;
-    std::vector<bool> m_deferred;
+    // Where a move stands in the run: not reached, on the path of waits being
+    // followed, or run.
+    enum class State : std::uint8_t { Waiting, OnPath, Done };
+
+    std::vector<std::size_t> m_after;  // the move this one waits for
+    std::vector<bool> m_behindClaim;   // waits for an earlier claim of its destination
+    std::vector<State> m_state;
     bool m_stopped = false;
     std::size_t m_steps = 0;
     std::size_t m_stepTag = kNone;

@@ -2,6 +2,7 @@
 
 #include "ParallelChunks.h"
 
+#include "platform/fileaccess.h"
 #include "platform/filemove.h"
 #include "platform/filesystem.h"
 
@@ -20,6 +21,8 @@ constexpr std::uint64_t kOutputFolderKey = 0x6f75747075742121;
 
 // Keys below this stand for a row's own mark.
 constexpr std::uint64_t kFirstKey = 8;
+static_assert(std::uint64_t(RowMark::Unchanged) < kFirstKey && std::uint64_t(RowMark::NotConverted) < kFirstKey
+              && std::uint64_t(RowMark::InvalidName) < kFirstKey);
 
 // Rows a task takes at a time: enough that finding its runs costs nothing per row.
 constexpr std::size_t kChunkRows = 8192;
@@ -89,14 +92,21 @@ std::size_t SlotsFor(std::size_t count)
 }
 
 // Every entry of a folder, files and folders alike: a folder of the destination's
-// name blocks the move as well.
+// name blocks the move as well, and so does a twin of a name, which stays when the
+// listed file of that name moves away.
 void ReadFolder(const CString& path, std::uint64_t folderKey, FolderSnapshot::Folder& folder)
 {
     std::vector<platform::DirEntry> entries;
     folder.exists = platform::listDirectory(path, entries);
     folder.names.Reserve(entries.size());
-    for (const platform::DirEntry& entry : entries)
-        folder.names.Insert(NameKey(folderKey, entry.name));
+    for (const platform::DirEntry& entry : entries) {
+        const std::uint64_t key = NameKey(folderKey, entry.name);
+        folder.names.Insert(key);
+        if (entry.isDirectory)
+            folder.folders.Insert(key);
+        if (entry.hasTwin)
+            folder.twinned.Insert(key);
+    }
 }
 
 } // namespace
@@ -231,6 +241,8 @@ const FolderSnapshot::Folder& FolderSnapshot::Output(const CString& outputFolder
         m_output = {};
         m_outputFolder = outputFolder;
         ReadFolder(outputFolder, kOutputFolderKey, m_output);
+        // 変換 offers to make a missing output folder, one level below a folder.
+        m_output.creatable = !m_output.exists && platform::canMakeDirectory(outputFolder);
         m_outputRead = true;
     }
     return m_output;
@@ -244,6 +256,7 @@ void RowMarker::Begin(const RenamePlaces& places)
     m_groupByFolder.clear();
     m_groupRuns.clear();
     m_sourceRuns.clear();
+    m_waits.clear();
     if (!m_places.outputBase.empty())
         m_groups.push_back({kOutputFolderKey, nullptr, {}});
 }
@@ -338,8 +351,21 @@ void RowMarker::Finish(FolderSnapshot& snapshot)
     m_claims.assign(slots, 0);
     ForChunks(m_keys.size(), [this](std::size_t begin, std::size_t end) { Claim(begin, end); });
     // Sources below the target folder are never names in the output folder.
-    if (m_places.outputBase.empty())
-        ForChunks(m_keys.size(), [this](std::size_t begin, std::size_t end) { MarkMovedAway(begin, end); });
+    if (m_places.outputBase.empty()) {
+        std::vector<std::vector<Wait>> waits((m_keys.size() + kChunkRows - 1) / kChunkRows);
+        ForChunks(m_keys.size(), [this, &waits](std::size_t begin, std::size_t end) {
+            MarkMovedAway(begin, end, waits[begin / kChunkRows]);
+        });
+        for (const auto& chunk : waits)
+            m_waits.insert(m_waits.end(), chunk.begin(), chunk.end());
+        // A file listed twice is moved by the first of its rows; one wait per row.
+        std::stable_sort(m_waits.begin(), m_waits.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
+        m_waits.erase(std::unique(m_waits.begin(), m_waits.end(),
+                                  [](const auto& a, const auto& b) { return a.first == b.first; }),
+                      m_waits.end());
+        SettleWaits();
+    }
     m_rows = {};
 }
 
@@ -378,8 +404,9 @@ void RowMarker::Claim(std::size_t begin, std::size_t end)
 // Only the first row with a destination moves; the source of a later one stays, and
 // so does that of a row into a missing folder. A source is taken for the file a
 // claim names only when their folders and names are equal byte for byte, so that a
-// clash of keys never hides a file that stays in the way.
-void RowMarker::MarkMovedAway(std::size_t begin, std::size_t end)
+// clash of keys never hides a file that stays in the way. Each claim whose file
+// moves away is noted in waits with the row that moves it, which may still fail.
+void RowMarker::MarkMovedAway(std::size_t begin, std::size_t end, std::vector<Wait>& waits)
 {
     auto groupRun = RunAt(m_groupRuns, begin);
     auto sourceRun = RunAt(m_sourceRuns, begin);
@@ -413,10 +440,67 @@ void RowMarker::MarkMovedAway(std::size_t begin, std::size_t end)
         const std::uint32_t claim = slot.load(std::memory_order_relaxed);
         if (claim == 0)
             continue;
-        const ListRow& claimant = m_rows[(claim & ~kMovedAway) - 1];
-        if (claimant[kConvertedName] == moving[kCurrentName] && claimant[kOutputPath] == moving[kCurrentPath])
+        const std::uint32_t claimantRow = (claim & ~kMovedAway) - 1;
+        const ListRow& claimant = m_rows[claimantRow];
+        if (claimant[kConvertedName] == moving[kCurrentName] && claimant[kOutputPath] == moving[kCurrentPath]) {
             slot.fetch_or(kMovedAway, std::memory_order_relaxed);
+            waits.emplace_back(claimantRow, std::uint32_t(i));
+        }
     }
+}
+
+// A row whose destination another row's file frees renames only if that row does,
+// which may wait in turn: the waits form chains, settled from their far end, and
+// rings, which move (through a temporary name) only if every member can on its own.
+void RowMarker::SettleWaits()
+{
+    std::vector<std::uint32_t> path;
+    const auto renames = [this](std::uint32_t row) { return OwnMark(row) == RowMark::Renames; };
+    const auto settle = [this](std::uint32_t row, bool moves) {
+        WaitOf(row)->second = moves ? kWaitMoves : kWaitFails;
+    };
+    for (std::size_t w = 0; w < m_waits.size(); ++w) {
+        if (m_waits[w].second >= kWaitOnPath)
+            continue;
+        path.clear();
+        std::uint32_t row = m_waits[w].first;
+        auto* wait = &m_waits[w];
+        while (wait && wait->second < kWaitOnPath) {
+            path.push_back(row);
+            row = std::exchange(wait->second, kWaitOnPath);
+            wait = WaitOf(row);
+        }
+        // row waits for nothing, is settled, or is on this path, where a ring begins.
+        auto chainEnd = path.end();
+        bool moves = false;
+        if (!wait) {
+            moves = renames(row);
+        } else if (wait->second != kWaitOnPath) {
+            moves = wait->second == kWaitMoves;
+        } else {
+            chainEnd = std::find(path.begin(), path.end(), row);
+            moves = std::all_of(chainEnd, path.end(), renames);
+            for (auto m = chainEnd; m != path.end(); ++m)
+                settle(*m, moves);
+        }
+        for (auto m = chainEnd; m != path.begin();) {
+            --m;
+            moves = moves && renames(*m);
+            settle(*m, moves);
+        }
+    }
+}
+
+RowMarker::Wait* RowMarker::WaitOf(std::uint32_t row)
+{
+    return const_cast<Wait*>(std::as_const(*this).WaitOf(row));
+}
+
+const RowMarker::Wait* RowMarker::WaitOf(std::uint32_t row) const
+{
+    const auto at = std::lower_bound(m_waits.begin(), m_waits.end(), row,
+                                     [](const auto& wait, std::uint32_t r) { return wait.first < r; });
+    return at != m_waits.end() && at->first == row ? &*at : nullptr;
 }
 
 // Where a key's probe begins in a group: from 31 bits of the key.
@@ -459,16 +543,38 @@ void RowMarker::MarkAll(RowMark* out) const
     ForChunks(m_keys.size(), [this, out](std::size_t begin, std::size_t end) { MarkRange(begin, end, out + begin); });
 }
 
-RowMark RowMarker::MarkIn(const Group& group, std::size_t row) const
+// The mark a row has from its destination, whether or not the row whose file it
+// waits for moves away.
+RowMark RowMarker::OwnMark(const Group& group, std::size_t row) const
 {
-    if (!group.folder->exists)
+    const FolderSnapshot::Folder& folder = *group.folder;
+    if (!folder.exists && !folder.creatable)
         return RowMark::FolderMissing;
     const std::uint64_t key = m_keys[row];
     const std::uint32_t claim = m_claims[Slot(group, key)];
     if ((claim & ~kMovedAway) != row + 1)
         return RowMark::SameDestination;
-    return group.folder->names.Contains(key) && !(claim & kMovedAway) ? RowMark::DestinationExists
-                                                                        : RowMark::Renames;
+    if (!folder.exists)
+        return RowMark::IntoNewFolder;
+    if (!folder.names.Contains(key))
+        return RowMark::Renames;
+    if (folder.folders.Contains(key))
+        return RowMark::FolderInTheWay;
+    return (claim & kMovedAway) && !folder.twinned.Contains(key) ? RowMark::Renames : RowMark::DestinationExists;
+}
+
+RowMark RowMarker::OwnMark(std::size_t row) const
+{
+    return OwnMark(m_groups[RunAt(m_groupRuns, row)->key], row);
+}
+
+RowMark RowMarker::MarkIn(const Group& group, std::size_t row) const
+{
+    const RowMark own = OwnMark(group, row);
+    if (own != RowMark::Renames || m_waits.empty())
+        return own;
+    const auto* wait = WaitOf(std::uint32_t(row));
+    return wait && wait->second == kWaitFails ? RowMark::WaitsForFailedRow : own;
 }
 
 void MarkRows(std::span<const ListRow> rows, const RenamePlaces& places, FolderSnapshot& snapshot,

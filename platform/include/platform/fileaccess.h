@@ -14,6 +14,10 @@ namespace platform {
 // already there, the path does not convert, or permission is refused.
 bool makeDirectory(const CString& path);
 
+// Whether makeDirectory would make the folder: nothing of that name is there, and
+// its parent is a folder that this process may write to.
+bool canMakeDirectory(const CString& path);
+
 // Opens a file as fopen does; null when it cannot be opened or the path does not
 // convert. Text mode on this platform writes "\n" unchanged, so a caller that needs
 // CR LF writes it itself and opens with "w+b", which stores exactly those bytes on

@@ -59,6 +59,16 @@ struct NewEntryPath {
 std::optional<NewEntryPath> newEntryPath(std::string_view internalTo, NameForm sourceForm,
                                          std::string_view nativeSource);
 
+// Where an entry goes back to the internal path to, the name it had before it
+// moved away, written in form, the form that name had on disk then (a raw name too):
+// byte for byte the name it had. Empty when to does not convert.
+std::optional<std::string> formerEntryPath(std::string_view internalTo, NameForm form);
+
+// Whether the folder holds the last component of the path in more than one form:
+// the entry the listing shows and a twin it leaves out. Such a name never becomes
+// free for another entry when the listed one moves away, since the twin stays.
+bool hasTwin(std::string_view internalPath);
+
 // Resolves paths as resolvePath and newEntryPath do, for a pass that names many
 // files in few folders: each folder is resolved once, and a folder found to hold no
 // raw name costs no look-up for the raw form of a name in it. Its answers hold while
@@ -95,6 +105,7 @@ struct DirEntry {
     bool isDirectory = false; // a folder, or a link that points at one
     bool isSymlink = false;
     NameForm form = NameForm::Windows;
+    bool hasTwin = false; // the folder holds the name in another form as well, left out
 };
 
 // Whether a name read from the platform can stand inside the system, and as what: it

@@ -16,6 +16,10 @@
 
 namespace platform {
 
+namespace detail {
+struct NativeMove;
+}
+
 class MovePass {
 public:
     class Observer {
@@ -60,6 +64,13 @@ public:
     // A move whose source or destination is that of a pending move flushes first.
     void move(std::size_t tag, const CString& from, const CString& to);
 
+    // Moves the file at from back to to, the name it had before this pass moved it,
+    // written in form, the form that name had on disk then (resolvePath's lastForm),
+    // so that it gets back byte for byte the name it had. A twin of that name in
+    // another form does not stop it, as the file stood beside that twin before; like
+    // every move it never replaces a file.
+    void moveBack(std::size_t tag, const CString& from, const CString& to, NameForm form);
+
     // Finishes every pending move and reports it. A caller that is about to use a
     // pending move's source name (say, as the destination of a later move) flushes
     // first, and so does a caller that stops between moves: the copies made by then
@@ -71,6 +82,11 @@ public:
 
 private:
     struct Batch;
+    // Renames within one file system, flushing first when the paths are those of a
+    // pending move; answers 0 or the errno value.
+    int rename(const detail::NativeMove& paths, std::string* kept);
+    void finish(std::size_t tag, const CString& from, const detail::NativeMove& paths, int error,
+                const std::string& kept);
     void advance();
 
     Observer& m_observer;

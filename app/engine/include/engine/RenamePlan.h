@@ -95,7 +95,10 @@ public:
 // Runs the moves in list order, except that a move whose destination is the source
 // of another move waits until that one is done, and a ring of such moves goes
 // through a temporary name beside the first member's source. Of the moves that share
-// a destination, the first in list order runs in its place and the others are tried
-// after all the rest, where the kernel refuses them unless the first one failed.
+// a destination, each later one in list order waits for the one before it, where the
+// kernel refuses it unless the earlier ones failed; the moves waiting for its source
+// follow it. A ring is not started when one of its names is held in another form
+// beside it (a twin the list leaves out), since the step into that name would be
+// refused: its moves fail and every file stays where it is.
 // Answers whether the run was stopped.
 bool RunRenamePlan(std::span<const PlannedMove> moves, RenameObserver& observer);

@@ -19,11 +19,14 @@
 enum class RowMark : std::uint8_t {
     Unchanged,         // skipped: the row leaves its file as it is
     Renames,
+    IntoNewFolder,     // renames into the output folder, which 変換 offers to create
     NotConverted,      // a text did not fit, so the row keeps its current name
+    InvalidName,       // empty, ".", "..", a separator or a control character
     SameDestination,   // an earlier row has the same destination
     DestinationExists, // a file of that name is there and the pass does not move it away
-    FolderMissing,     // the destination folder does not exist
-    InvalidName,       // empty, ".", "..", a separator or a control character
+    FolderInTheWay,    // a folder of that name is there
+    FolderMissing,     // the destination folder does not exist, and 変換 cannot make it
+    WaitsForFailedRow, // the file of that name is another row's, and that row will fail
 };
 
 inline bool WillFail(RowMark mark)
@@ -52,7 +55,10 @@ private:
 // What a snapshot knows of one folder.
 struct SnapshotFolder {
     bool exists = false;
-    KeySet names; // NameKey of the folder and each entry's name
+    bool creatable = false; // missing, and 変換 can make it: one level, below a folder
+    KeySet names;   // NameKey of the folder and each entry's name
+    KeySet folders; // the names of the folders among them
+    KeySet twinned; // the names the folder also holds in another form, which stay taken
 };
 
 class FolderSnapshot {
@@ -131,17 +137,29 @@ private:
         std::uint64_t key; // the group's index, or the current path's folder key
     };
     struct ChunkRuns;
+    // A row and the row whose file it waits for to move away.
+    using Wait = std::pair<std::uint32_t, std::uint32_t>;
     static constexpr std::uint32_t kMovedAway = 0x80000000u;
+    // What is known of a row whose destination another row's file frees, beside that
+    // row's index: being worked out, or whether that file moves away after all.
+    static constexpr std::uint32_t kWaitOnPath = 0xfffffffdu;
+    static constexpr std::uint32_t kWaitFails = 0xfffffffeu;
+    static constexpr std::uint32_t kWaitMoves = 0xffffffffu;
     static constexpr std::uint32_t kHomeBits = 0x7fffffffu; // the bits of a key its probe begins from
 
     std::size_t Start(const Group& group, std::uint64_t key) const;
     std::size_t Next(const Group& group, std::size_t at) const;
     std::size_t Slot(const Group& group, std::uint64_t key) const;
+    RowMark OwnMark(const Group& group, std::size_t row) const;
+    RowMark OwnMark(std::size_t row) const;
     RowMark MarkIn(const Group& group, std::size_t row) const;
     void NoteChunk(std::size_t begin, std::size_t end, std::span<const std::size_t> unconverted,
                    ChunkRuns& runs);
     void Claim(std::size_t begin, std::size_t end);
-    void MarkMovedAway(std::size_t begin, std::size_t end);
+    void MarkMovedAway(std::size_t begin, std::size_t end, std::vector<Wait>& waits);
+    void SettleWaits();
+    Wait* WaitOf(std::uint32_t row);
+    const Wait* WaitOf(std::uint32_t row) const;
 
     RenamePlaces m_places;
     // Per row: the destination's key, or below 8 the mark the row decided on its own.
@@ -151,6 +169,10 @@ private:
     std::vector<Run> m_groupRuns;
     std::vector<Run> m_sourceRuns;
     std::vector<std::uint32_t> m_claims; // 1 + the first row, with kMovedAway; 0: empty
+    // For each row whose destination is the source of a row that moves away, ordered
+    // by row: that row, and once settled whether it does move away (kWaitMoves,
+    // kWaitFails). Few rows wait, so they are kept apart from the rows.
+    std::vector<Wait> m_waits;
     std::span<const ListRow> m_rows;
 };
 
