@@ -90,7 +90,7 @@ public:
         const CString folder = m_targetDir + m_rows.Text(int(move.row), FileListModel::CurrentPath);
         const bool taken = result == platform::MoveResult::DestinationExists && EarlierRowTookTheName(index);
         m_dialog.AddStatusLine(
-            FormatText(m_failed, Name(index).c_str(), MoveFailureReason(result, taken).c_str(), folder.c_str()));
+            FormatText(m_failed, Name(index).c_str(), MoveFailureReason(result, move.destination, taken).c_str(), folder.c_str()));
     }
 
     void leftUnderTemporary(std::size_t index, const CString& temporary) override
@@ -167,7 +167,7 @@ public:
             ++m_back;
         } else {
             m_dialog.AddStatusLine(
-                FormatText(m_failed, m_moves[index].source.c_str(), MoveFailureReason(result).c_str()));
+                FormatText(m_failed, m_moves[index].source.c_str(), MoveFailureReason(result, m_moves[index].destination).c_str()));
         }
     }
 

@@ -4,15 +4,21 @@
 #include "QtText.h"
 #include "RowMarkText.h"
 
-CString MoveFailureReason(platform::MoveResult result, bool nameTakenByEarlierRow)
+#include "platform/filesystem.h"
+
+CString MoveFailureReason(platform::MoveResult result, const CString& destination, bool nameTakenByEarlierRow)
 {
     using platform::MoveResult;
     // A reason that the marks foresee is told in their words, so that a red row's
     // tooltip before 変換 and its line after it read the same.
     const auto marked = [](RowMark mark) { return qttext::toCp932(MarkReason(mark)); };
     switch (result) {
-    case MoveResult::DestinationExists:
-        return marked(nameTakenByEarlierRow ? RowMark::SameDestination : RowMark::DestinationExists);
+    case MoveResult::DestinationExists: {
+        if (nameTakenByEarlierRow)
+            return marked(RowMark::SameDestination);
+        const auto inTheWay = platform::statPath(destination);
+        return marked(inTheWay && inTheWay->isDirectory ? RowMark::FolderInTheWay : RowMark::DestinationExists);
+    }
     case MoveResult::FolderMissing:
         return marked(RowMark::FolderMissing);
     case MoveResult::InvalidName:

@@ -113,8 +113,8 @@ TEST_F(RowMarksInTheList, ASelectedFailingRowStillShowsItsMark)
     EXPECT_EQ(redPixels(0), 0);
 }
 
-// A row that the pass cannot rename gets the words of its red mark in its line, with
-// the folder the file stays in.
+// A row that the pass cannot rename gets the words of its red mark in its line (a
+// folder in the way called a folder), with the folder the file stays in.
 TEST_F(RowMarksInTheList, PassTellsEachFailureInTheWordsOfItsMark)
 {
     TestDir dir;
@@ -122,7 +122,9 @@ TEST_F(RowMarksInTheList, PassTellsEachFailureInTheWordsOfItsMark)
     dir.file("a/x.jpg", "ax");
     dir.file("a/y.jpg", "ay");
     dir.file("b/x.jpg", "bx");
+    dir.file("c/z.jpg", "cz");
     out.file("y.jpg", "out");
+    out.folder("z.jpg");
     ListFolder(dir.path());
     Button("IDC_OUT_OTHER")->click();
     Edit("IDC_OUT_DIR")->setText(QString::fromStdString(out.path()));
@@ -132,13 +134,14 @@ TEST_F(RowMarksInTheList, PassTellsEachFailureInTheWordsOfItsMark)
                qttext::toCp932(Cell(row, Qt::ToolTipRole).toString()) + Sjis(" ﾌｫﾙﾀﾞ: ") + dir.path() + folder;
     };
     const std::vector<CString> expected = {line("y.jpg", 1, "\\a"), line("x.jpg", 2, "\\b"),
+                                           line("z.jpg", 3, "\\c"),
                                            Sjis("★一括変換実行★ 1個のﾌｧｲﾙ名を変更しました。")};
     const int before = Log()->count();
 
     Button("IDC_CONVERT")->click();
 
     EXPECT_EQ(LogFrom(before), expected);
-    EXPECT_EQ(Files(dir.path()), (TreeFiles{{"a/y.jpg", "ay"}, {"b/x.jpg", "bx"}}));
+    EXPECT_EQ(Files(dir.path()), (TreeFiles{{"a/y.jpg", "ay"}, {"b/x.jpg", "bx"}, {"c/z.jpg", "cz"}}));
     EXPECT_EQ(Files(out.path()), (TreeFiles{{"x.jpg", "ax"}, {"y.jpg", "out"}}));
 }
 
