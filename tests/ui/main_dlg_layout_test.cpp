@@ -4,9 +4,13 @@
 #include "MainDlgFixture.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
+
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -43,3 +47,36 @@ TEST_F(MainDlgTest, FitsASmallLaptopScreenWithEveryCaptionWhole)
 }
 
 } // namespace
+
+// Tab visits the controls in the order of their table, the rules column in its place
+// between the analysis and the preview, 変更ﾘｾｯﾄ beside 構成変更. Every rule is switched
+// on first, so no control is passed over for being disabled; a group of radio buttons
+// is one stop, its arrows move within it. Shift+Tab walks the same chain back.
+TEST_F(MainDlgTest, TabFollowsTheOrderOfTheControls)
+{
+    const std::vector<std::string> chain = {
+        "IDC_TARGET_DIR", "IDC_TARGET_BROWSE", "IDC_EXTENSIONS", "IDC_NO_SUBDIRS", "IDC_STD_DELIMS", "IDC_MARK_DELIM",
+        "IDC_USE_SEQ", "IDC_DIGITS", "IDC_USE_PREFIX", "IDC_PREFIX_ALLDIRS", "IDC_PREFIX_TEXT", "IDC_REPLACE_MARK",
+        "IDC_REPLACE_TEXT", "IDC_OUT_SAME", "IDC_OUT_DIR", "IDC_OUT_BROWSE", "IDC_EDIT_ORDER", "IDC_RESET_ORDER",
+        "IDC_LOG", "IDC_REMOVE", "IDC_REFRESH", "IDC_MOVE_UP", "IDC_MOVE_DOWN", "IDC_CONVERT", "IDC_FILE_LIST",
+        "IDC_EXPORT"};
+    dialog->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
+    for (const char* rule : {"IDC_USE_SEQ", "IDC_USE_PREFIX", "IDC_PREFIX_CUSTOM", "IDC_REPLACE_MARK", "IDC_OUT_OTHER"})
+        Button(rule)->click();
+
+    const auto walk = [&](Qt::Key key) {
+        Edit("IDC_TARGET_DIR")->setFocus();
+        std::vector<std::string> visited;
+        for (std::size_t step = 0; step < chain.size(); ++step) {
+            QWidget* focus = QApplication::focusWidget();
+            visited.push_back(focus ? focus->objectName().toStdString() : std::string("(none)"));
+            QTest::keyClick(focus, key);
+        }
+        return visited;
+    };
+    EXPECT_EQ(walk(Qt::Key_Tab), chain);
+    std::vector<std::string> back(chain.rbegin(), chain.rend() - 1);
+    back.insert(back.begin(), chain.front());
+    EXPECT_EQ(walk(Qt::Key_Backtab), back);
+}
