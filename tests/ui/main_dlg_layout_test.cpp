@@ -6,6 +6,8 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QGroupBox>
+#include <QHeaderView>
+#include <QImage>
 #include <QLabel>
 #include <QPushButton>
 
@@ -19,20 +21,15 @@ namespace {
 constexpr int kScreenHeightForTheWindow = 720;
 constexpr int kTitleBarAndFrame = 38;
 
-TEST_F(MainDlgTest, FitsASmallLaptopScreenWithEveryCaptionWhole)
+// Expects every caption of the window to have room in full; a caption is cut
+// when its widget is narrower than its text needs.
+void ExpectEveryCaptionWhole(const QWidget& window)
 {
-    dialog->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
-    ASSERT_EQ(dialog->logicalDpiY(), 96);
-    EXPECT_LE(dialog->frameGeometry().height() + kTitleBarAndFrame, kScreenHeightForTheWindow)
-        << "the window is " << dialog->frameGeometry().height() << " px tall inside its frame";
-
-    // A caption is cut when its widget is narrower than its text needs.
-    for (const QLabel* label : dialog->findChildren<QLabel*>()) {
+    for (const QLabel* label : window.findChildren<QLabel*>()) {
         if (label->isVisible())
             EXPECT_GE(label->width(), label->sizeHint().width()) << label->text().toStdString();
     }
-    for (const QAbstractButton* button : dialog->findChildren<QAbstractButton*>()) {
+    for (const QAbstractButton* button : window.findChildren<QAbstractButton*>()) {
         if (!button->isVisible() || button->text().isEmpty())
             continue;
         // A push button's text needs less than its look asks for in width.
@@ -41,12 +38,54 @@ TEST_F(MainDlgTest, FitsASmallLaptopScreenWithEveryCaptionWhole)
                                : button->sizeHint().width();
         EXPECT_GE(button->width(), needed) << button->objectName().toStdString();
     }
-    for (const QGroupBox* group : dialog->findChildren<QGroupBox*>())
+    for (const QGroupBox* group : window.findChildren<QGroupBox*>())
         EXPECT_GE(group->width(), group->fontMetrics().horizontalAdvance(group->title()) + 16)
             << group->title().toStdString();
 }
 
-} // namespace
+// The whole rows the file list shows below its header.
+int WholeRowsShown(const QTableView* list)
+{
+    return list->viewport()->height() / list->verticalHeader()->defaultSectionSize();
+}
+
+TEST_F(MainDlgTest, FitsASmallLaptopScreenWithEveryCaptionWhole)
+{
+    dialog->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
+    ASSERT_EQ(dialog->logicalDpiY(), 96);
+    EXPECT_LE(dialog->frameGeometry().height() + kTitleBarAndFrame, kScreenHeightForTheWindow)
+        << "the window is " << dialog->frameGeometry().height() << " px tall inside its frame";
+    EXPECT_GE(WholeRowsShown(ListView()), 10);
+    ExpectEveryCaptionWhole(*dialog);
+}
+
+// The window can be maximised and resized either way; the file list takes every pixel
+// it gains or gives up, down to a size at which every caption is still whole. The
+// previews follow in width, painted to their right edge.
+TEST_F(MainDlgTest, ResizingGivesTheRoomToTheFileList)
+{
+    EXPECT_TRUE(dialog->windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
+    dialog->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
+    const QSize start = dialog->size();
+    const QSize list = ListView()->size();
+    const int logHeight = Log()->height();
+    auto* preview = Control<QWidget>("IDC_RESULT_PREVIEW");
+
+    dialog->resize(start + QSize(300, 200));
+    QTest::qWait(20);
+    EXPECT_EQ(ListView()->size(), list + QSize(300, 200));
+    EXPECT_EQ(Log()->height(), logHeight);
+    const QImage painted = preview->grab().toImage();
+    EXPECT_EQ(painted.pixelColor(painted.width() - 1, painted.height() / 2), QColor(Qt::white));
+
+    dialog->resize(dialog->minimumSizeHint());
+    QTest::qWait(20);
+    EXPECT_LT(dialog->height(), start.height());
+    EXPECT_GE(WholeRowsShown(ListView()), 3);
+    ExpectEveryCaptionWhole(*dialog);
+}
 
 // Tab visits the controls in the order of their table, the rules column in its place
 // between the analysis and the preview, 変更ﾘｾｯﾄ beside 構成変更. Every rule is switched
@@ -80,3 +119,5 @@ TEST_F(MainDlgTest, TabFollowsTheOrderOfTheControls)
     back.insert(back.begin(), chain.front());
     EXPECT_EQ(walk(Qt::Key_Backtab), back);
 }
+
+} // namespace
