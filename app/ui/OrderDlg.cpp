@@ -11,6 +11,10 @@
 #include "platform/cp932.h"
 
 #include <QListWidgetItem>
+#include <QScreen>
+#include <QScrollBar>
+
+#include <algorithm>
 
 #include <string_view>
 
@@ -31,6 +35,9 @@ const CString& DelimiterName()
 }
 
 constexpr std::size_t kMaxDelimBytes = 2;
+
+// What a window manager's title bar and border take of the screen, at most.
+constexpr int kFrameAllowance = 48;
 
 // The "%s / \"%s\"" line of the editor: a name or caption, then a text in quotes.
 CString NamedText(const CString& name, std::string_view text)
@@ -91,8 +98,10 @@ COrderDlg::~COrderDlg() = default;
 
 void COrderDlg::setVisible(bool visible)
 {
-    if (visible && !isVisible())
+    if (visible && !isVisible()) {
         OnInitDialog();
+        FitToContent();
+    }
     const bool closing = !visible && isVisible();
     QDialog::setVisible(visible);
     if (closing) {
@@ -125,6 +134,30 @@ void COrderDlg::OnInitDialog()
     MakeLabels();
     FillList(DropShown::AsDeleted);
     (m_seqRadio == 1 ? m_ui->IDC_SEQ_BACK : m_ui->IDC_SEQ_FRONT)->setChecked(true);
+}
+
+void COrderDlg::FitToContent()
+{
+    // The wrapped texts alone would each ask for one long line; the window is as wide
+    // as the pieces need, the texts wrap to that width, and the list is given the
+    // height of all its items.
+    QListWidget* list = m_ui->IDC_ORDER_LIST;
+    const int frame = 2 * list->frameWidth();
+    const int listWidth = list->sizeHintForColumn(0) + frame + list->verticalScrollBar()->sizeHint().width();
+    const QMargins margins = layout()->contentsMargins();
+    int width = margins.left() + std::max(listWidth, list->minimumWidth()) + m_ui->piecesRow->spacing()
+              + m_ui->buttonColumn->sizeHint().width() + margins.right();
+    // On a small screen (or at a large scale) the list scrolls rather than the window
+    // reaching beyond the screen.
+    const QScreen* shown = screen();
+    if (shown)
+        width = std::min(width, shown->availableGeometry().width() - kFrameAllowance);
+    const int besideList = layout()->totalHeightForWidth(width) - list->sizeHint().height();
+    int listHeight = list->count() * list->sizeHintForRow(0) + frame;
+    if (shown)
+        listHeight = std::min(listHeight, shown->availableGeometry().height() - kFrameAllowance - besideList);
+    listHeight = std::max(listHeight, list->minimumSizeHint().height());
+    resize(std::max(this->width(), width), std::max(this->height(), besideList + listHeight));
 }
 
 void COrderDlg::MakeLabels()

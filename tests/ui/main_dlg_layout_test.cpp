@@ -1,15 +1,12 @@
 // The main window as a small laptop screen shows it: 1366 x 768 at 96 dpi, of which
 // a desktop leaves some 720 px to a window, title bar included.
 
+#include "CaptionChecks.h"
 #include "MainDlgFixture.h"
 
-#include <QAbstractButton>
 #include <QApplication>
-#include <QGroupBox>
 #include <QHeaderView>
 #include <QImage>
-#include <QLabel>
-#include <QPushButton>
 
 #include <string>
 #include <vector>
@@ -20,28 +17,6 @@ namespace {
 // and border); this leaves room for a title bar almost twice as tall.
 constexpr int kScreenHeightForTheWindow = 720;
 constexpr int kTitleBarAndFrame = 38;
-
-// Expects every caption of the window to have room in full; a caption is cut
-// when its widget is narrower than its text needs.
-void ExpectEveryCaptionWhole(const QWidget& window)
-{
-    for (const QLabel* label : window.findChildren<QLabel*>()) {
-        if (label->isVisible())
-            EXPECT_GE(label->width(), label->sizeHint().width()) << label->text().toStdString();
-    }
-    for (const QAbstractButton* button : window.findChildren<QAbstractButton*>()) {
-        if (!button->isVisible() || button->text().isEmpty())
-            continue;
-        // A push button's text needs less than its look asks for in width.
-        const int needed = qobject_cast<const QPushButton*>(button)
-                               ? button->fontMetrics().horizontalAdvance(button->text()) + 4
-                               : button->sizeHint().width();
-        EXPECT_GE(button->width(), needed) << button->objectName().toStdString();
-    }
-    for (const QGroupBox* group : window.findChildren<QGroupBox*>())
-        EXPECT_GE(group->width(), group->fontMetrics().horizontalAdvance(group->title()) + 16)
-            << group->title().toStdString();
-}
 
 // The whole rows the file list shows below its header.
 int WholeRowsShown(const QTableView* list)
