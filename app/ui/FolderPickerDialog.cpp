@@ -8,13 +8,19 @@
 
 #include <QDialogButtonBox>
 #include <QDir>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTreeView>
 #include <QVBoxLayout>
 
 namespace {
+
+constexpr QSize kOpeningSize(420, 480);
+// What a window manager's title bar and border take of the screen, at most.
+constexpr int kFrameAllowance = 48;
 
 // A folder's CP932 path from the root; the root when the system's text cannot hold
 // it.
@@ -63,7 +69,12 @@ FolderPickerDialog::FolderPickerDialog(QWidget* owner, const QString& title, con
     layout->addWidget(m_tree, 1);
     layout->addWidget(m_path);
     layout->addWidget(buttons);
-    resize(420, 480);
+    // Within the screen, so the buttons stay in reach at a large scale; the window
+    // manager's frame takes some room too.
+    const QScreen* shown = owner ? owner->screen() : QGuiApplication::primaryScreen();
+    const QSize room = shown ? shown->availableGeometry().size() - QSize(kFrameAllowance, kFrameAllowance)
+                             : kOpeningSize;
+    resize(kOpeningSize.boundedTo(room));
 
     connect(m_tree->selectionModel(), &QItemSelectionModel::currentChanged, this,
             &FolderPickerDialog::OnCurrentChanged);

@@ -1,14 +1,19 @@
 #pragma once
 
-// Whether a window shows every one of its texts whole, as the layout has placed them.
+// Whether a window shows every one of its texts whole, as the layout has placed them,
+// at the normal scale of the interface and at twice that.
 
 #include <QAbstractButton>
+#include <QCoreApplication>
 #include <QGroupBox>
 #include <QLabel>
+#include <QProcess>
 #include <QPushButton>
 #include <QWidget>
 
 #include <gtest/gtest.h>
+
+#include <string>
 
 // Expects every visible caption of the window to have room in full: a label as wide
 // as its text (a wrapped one as tall as its lines at its width), a button as wide as
@@ -38,4 +43,24 @@ inline void ExpectEveryCaptionWhole(const QWidget& window)
         EXPECT_GE(group->width(), group->fontMetrics().horizontalAdvance(group->title()) + 16)
             << group->title().toStdString();
     }
+}
+
+// The scale of the interface is chosen when the application starts, so a test of a
+// window at twice the scale runs test (a full name, Suite.Name) again in a child
+// process of this executable with the scale set, and expects it to pass there. It
+// skips when this process is that child.
+inline void ExpectPassesAtTwiceTheScale(const std::string& test)
+{
+    if (qEnvironmentVariableIsSet("QT_SCALE_FACTOR"))
+        GTEST_SKIP() << "the interface is scaled already";
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_SCALE_FACTOR"), QStringLiteral("2"));
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(), {QString::fromStdString("--gtest_filter=" + test)});
+    ASSERT_TRUE(child.waitForFinished(-1));
+    const QString output = QString::fromUtf8(child.readAll());
+    EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+    EXPECT_TRUE(output.contains(QStringLiteral("[  PASSED  ] 1 test."))) << output.toStdString();
 }

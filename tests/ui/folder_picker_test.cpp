@@ -17,6 +17,7 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 #include <QTreeView>
@@ -171,6 +172,7 @@ TEST_F(RealPicker, ListsARawFolderAndHandsItOn)
         window.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
         ExpectEveryCaptionWhole(window);
+        EXPECT_TRUE(window.screen()->availableGeometry().contains(window.frameGeometry()));
         QTreeView* tree = Tree(window);
         const QModelIndex photos = tree->currentIndex();
         EXPECT_EQ(photos.data().toString(), QStringLiteral("写真"));
@@ -191,6 +193,11 @@ TEST_F(RealPicker, ListsARawFolderAndHandsItOn)
     EXPECT_EQ(answer, kFolderChosen);
     EXPECT_EQ(result, Sjis(dir.path("写真/古い写真")));
     EXPECT_EQ(platform::nativePath(result), dir.path("写真/" + Sjis("古い写真")));
+}
+
+TEST_F(RealPicker, ListsARawFolderAndHandsItOnAtTwiceTheScale)
+{
+    ExpectPassesAtTwiceTheScale("RealPicker.ListsARawFolderAndHandsItOn");
 }
 
 // Where the window opens, and what its buttons answer.

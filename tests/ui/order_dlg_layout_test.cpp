@@ -1,16 +1,13 @@
 // The element order editor as it opens: every text whole, every piece of the list
 // whole, the delimiter box as tall as a line of text, and a window the user can
-// resize. The scale of the interface is chosen when the application starts, so the
-// same test runs again at twice the scale in a child process.
+// resize, at the normal scale and at twice that.
 
 #include "CaptionChecks.h"
 #include "OrderDlg.h"
 #include "QtText.h"
 
-#include <QCoreApplication>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QProcess>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -57,19 +54,7 @@ TEST(OrderDlgLayout, OpensWithEveryTextWhole)
 
 TEST(OrderDlgLayout, OpensWithEveryTextWholeAtTwiceTheScale)
 {
-    if (qEnvironmentVariableIsSet("QT_SCALE_FACTOR"))
-        GTEST_SKIP() << "the interface is scaled already";
-    QProcess child;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("QT_SCALE_FACTOR"), QStringLiteral("2"));
-    child.setProcessEnvironment(environment);
-    child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(QCoreApplication::applicationFilePath(),
-                {QStringLiteral("--gtest_filter=OrderDlgLayout.OpensWithEveryTextWhole")});
-    ASSERT_TRUE(child.waitForFinished(-1));
-    const QString output = QString::fromUtf8(child.readAll());
-    EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
-    EXPECT_TRUE(output.contains(QStringLiteral("[  PASSED  ] 1 test."))) << output.toStdString();
+    ExpectPassesAtTwiceTheScale("OrderDlgLayout.OpensWithEveryTextWhole");
 }
 
 } // namespace
