@@ -83,7 +83,6 @@ FolderPickerDialog::FolderPickerDialog(QWidget* owner, const QString& title, con
     for (QModelIndex open = start; open.isValid(); open = open.parent())
         m_tree->expand(open);
     m_tree->setCurrentIndex(start);
-    m_tree->scrollTo(start, QAbstractItemView::PositionAtCenter);
     m_tree->setFocus();
     OnCurrentChanged();
 }
@@ -94,6 +93,13 @@ std::optional<CString> FolderPickerDialog::ChosenFolder() const
     if (!current.isValid())
         return std::nullopt;
     return m_folders->PathAt(current);
+}
+
+void FolderPickerDialog::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    // Only the shown window has the height that centres the start folder in the tree.
+    m_tree->scrollTo(m_tree->currentIndex(), QAbstractItemView::PositionAtCenter);
 }
 
 void FolderPickerDialog::OnCurrentChanged()

@@ -26,6 +26,9 @@ public:
     // The selected folder's CP932 path; nothing while none is selected.
     std::optional<CString> ChosenFolder() const;
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     void OnCurrentChanged();
 
