@@ -9,6 +9,8 @@
 #include <QApplication>
 #include <QStyle>
 
+#include <algorithm>
+
 struct FolderTreeModel::Node {
     CString name;
     CString path;
@@ -18,7 +20,7 @@ struct FolderTreeModel::Node {
     bool read = false;
     std::vector<std::unique_ptr<Node>> children;
 
-    Node* Add(CString childName, bool childRaw)
+    void Add(CString childName, bool childRaw)
     {
         auto child = std::make_unique<Node>();
         child->path = path.empty() ? childName : path == "/" ? "/" + childName : path + "/" + childName;
@@ -27,7 +29,6 @@ struct FolderTreeModel::Node {
         child->parent = this;
         child->row = int(children.size());
         children.push_back(std::move(child));
-        return children.back().get();
     }
 };
 
@@ -70,14 +71,11 @@ QModelIndex FolderTreeModel::IndexOf(const CString& path)
         const QModelIndex at = IndexOfNode(node);
         if (canFetchMore(at))
             fetchMore(at);
-        Node* next = nullptr;
-        for (const auto& child : node->children) {
-            if (child->name == component)
-                next = child.get();
-        }
-        if (!next)
+        const auto next = std::find_if(node->children.begin(), node->children.end(),
+                                       [&](const auto& child) { return child->name == component; });
+        if (next == node->children.end())
             break;
-        node = next;
+        node = next->get();
     }
     return IndexOfNode(node);
 }
