@@ -12,7 +12,6 @@
 
 #include <QListWidgetItem>
 #include <QScreen>
-#include <QScrollBar>
 
 #include <algorithm>
 
@@ -138,26 +137,21 @@ void COrderDlg::OnInitDialog()
 
 void COrderDlg::FitToContent()
 {
-    // The wrapped texts alone would each ask for one long line; the window is as wide
-    // as the pieces need, the texts wrap to that width, and the list is given the
-    // height of all its items.
+    // The list asks for the room of all its items. The wrapped texts above it would
+    // each ask for one long line, so the window is as wide as the row of pieces asks
+    // for and as tall as the texts then wrap to; on a small screen (or at a large
+    // scale) the list scrolls rather than the window reaching beyond the screen.
     QListWidget* list = m_ui->IDC_ORDER_LIST;
-    const int frame = 2 * list->frameWidth();
-    const int listWidth = list->sizeHintForColumn(0) + frame + list->verticalScrollBar()->sizeHint().width();
+    list->doItemsLayout();
+    list->updateGeometry();
     const QMargins margins = layout()->contentsMargins();
-    int width = margins.left() + std::max(listWidth, list->minimumWidth()) + m_ui->piecesRow->spacing()
-              + m_ui->buttonColumn->sizeHint().width() + margins.right();
-    // On a small screen (or at a large scale) the list scrolls rather than the window
-    // reaching beyond the screen.
-    const QScreen* shown = screen();
-    if (shown)
-        width = std::min(width, shown->availableGeometry().width() - kFrameAllowance);
-    const int besideList = layout()->totalHeightForWidth(width) - list->sizeHint().height();
-    int listHeight = list->count() * list->sizeHintForRow(0) + frame;
-    if (shown)
-        listHeight = std::min(listHeight, shown->availableGeometry().height() - kFrameAllowance - besideList);
-    listHeight = std::max(listHeight, list->minimumSizeHint().height());
-    resize(std::max(this->width(), width), std::max(this->height(), besideList + listHeight));
+    QSize room(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    if (const QScreen* shown = screen())
+        room = shown->availableGeometry().size() - QSize(kFrameAllowance, kFrameAllowance);
+    const int width = std::min(margins.left() + m_ui->piecesRow->sizeHint().width() + margins.right(), room.width());
+    const QSize fitted(width, std::min(layout()->totalHeightForWidth(width), room.height()));
+    // A size the user has given the window is kept where it is large enough.
+    resize(testAttribute(Qt::WA_Resized) ? size().expandedTo(fitted) : fitted);
 }
 
 void COrderDlg::MakeLabels()

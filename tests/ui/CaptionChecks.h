@@ -8,6 +8,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QProcess>
+#include <QTemporaryFile>
 #include <QPushButton>
 #include <QWidget>
 
@@ -47,18 +48,25 @@ inline void ExpectEveryCaptionWhole(const QWidget& window)
 
 // The scale of the interface is chosen when the application starts, so a test of a
 // window at twice the scale runs test (a full name, Suite.Name) again in a child
-// process of this executable with the scale set, and expects it to pass there. It
-// skips when this process is that child.
+// process of this executable, on an offscreen screen of 1366 x 768 pixels at twice
+// the scale, and expects it to pass there. It skips when this process is that child.
 inline void ExpectPassesAtTwiceTheScale(const std::string& test)
 {
     if (qEnvironmentVariableIsSet("QT_SCALE_FACTOR"))
         GTEST_SKIP() << "the interface is scaled already";
+    QTemporaryFile screens;
+    ASSERT_TRUE(screens.open());
+    screens.write(R"({"screens": [{"name": "laptop", "x": 0, "y": 0, "width": 1366, "height": 768,
+                                    "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})");
+    screens.close();
     QProcess child;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("QT_SCALE_FACTOR"), QStringLiteral("2"));
     child.setProcessEnvironment(environment);
     child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(QCoreApplication::applicationFilePath(), {QString::fromStdString("--gtest_filter=" + test)});
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("-platform"), QStringLiteral("offscreen:configfile=") + screens.fileName(),
+                 QString::fromStdString("--gtest_filter=" + test)});
     ASSERT_TRUE(child.waitForFinished(-1));
     const QString output = QString::fromUtf8(child.readAll());
     EXPECT_EQ(child.exitCode(), 0) << output.toStdString();

@@ -43,7 +43,7 @@ TEST(OrderDlgLayout, OpensWithEveryTextWhole)
     ExpectEveryCaptionWhole(dlg);
     const auto* list = dlg.findChild<QListWidget*>(QStringLiteral("IDC_ORDER_LIST"));
     EXPECT_GE(list->viewport()->width(), list->sizeHintForColumn(0));
-    // Where the screen has the room, which offscreen it has at the normal scale.
+    // Where the screen has the room: a laptop's at the normal scale, not at twice it.
     if (dlg.devicePixelRatio() == 1) {
         EXPECT_GE(list->viewport()->height(), list->count() * list->sizeHintForRow(0));
     }
