@@ -1,12 +1,14 @@
 #include "FolderPicker.h"
 
 #include "FixedText.h"
+#include "FolderPickerDialog.h"
 #include "MessageBox.h"
 #include "QtText.h"
 
 #include "platform/filesystem.h"
 
-#include <QFileDialog>
+#include <optional>
+#include <string>
 
 namespace {
 
@@ -16,24 +18,24 @@ FolderPickerHandler& handler()
     return installed;
 }
 
-// The native form of initial when it names an existing folder; empty otherwise.
-QString StartFolder(const CString& initial)
+// initial when it names an existing folder; empty otherwise.
+CString StartFolder(const CString& initial)
 {
     if (initial.empty())
         return {};
     const auto status = platform::statPath(initial);
-    if (!status || !status->isDirectory)
-        return {};
-    const auto native = platform::nativePath(initial);
-    return native ? QString::fromStdString(*native) : QString();
+    return status && status->isDirectory ? initial : CString();
 }
 
-std::optional<QString> AskUser(QWidget* owner, const FolderRequest& request)
+// The native path of the folder the user chooses in the picker's window; nothing for
+// a cancel.
+std::optional<std::string> AskUser(QWidget* owner, const QString& title, const CString& start)
 {
-    const QString chosen = QFileDialog::getExistingDirectory(owner, request.title, request.startFolder);
-    if (chosen.isEmpty())
+    FolderPickerDialog dialog(owner, title, start);
+    if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
-    return chosen;
+    const std::optional<CString> chosen = dialog.ChosenFolder();
+    return chosen ? platform::nativePath(*chosen) : std::nullopt;
 }
 
 } // namespace
@@ -45,18 +47,29 @@ void SetFolderPickerHandler(FolderPickerHandler newHandler)
 
 int BrowseForFolder(QWidget* owner, const CString& initial, CString& result)
 {
-    const FolderRequest request{QStringLiteral("ﾌｫﾙﾀﾞを選択して下さい"), StartFolder(initial)};
-    const std::optional<QString> chosen = handler() ? handler()(owner, request) : AskUser(owner, request);
+    const CString start = StartFolder(initial);
+    const auto nativeStart = start.empty() ? std::nullopt : platform::nativePath(start);
+    const FolderRequest request{QStringLiteral("ﾌｫﾙﾀﾞを選択して下さい"),
+                                nativeStart ? QString::fromStdString(*nativeStart) : QString()};
+    // Both ways meet at the chosen folder's native path, which must come back into
+    // the system's text exactly.
+    std::optional<std::string> chosen;
+    if (handler()) {
+        if (const std::optional<QString> answer = handler()(owner, request))
+            chosen = answer->toStdString();
+    } else {
+        chosen = AskUser(owner, request.title, start);
+    }
     if (!chosen)
         return kFolderCancelled;
-    const auto internal = platform::internalPath(chosen->toStdString());
+    const auto internal = platform::internalPath(*chosen);
     if (!internal) {
         // Said rather than passed over in silence: without it the choice looks as if
         // the picker had been cancelled.
         ShowMessage(owner,
                     FormatText(Cp932("選択されたﾌｫﾙﾀﾞのﾊﾟｽにはｼﾌﾄJISで表せない文字が含まれているため、"
                                      "このﾌｫﾙﾀﾞは使用できません。\n%s"),
-                               qttext::toCp932Shown(*chosen).c_str()),
+                               qttext::toCp932Shown(QString::fromStdString(*chosen)).c_str()),
                     MessageButtons::Ok, MessageIcon::Warning);
         return kFolderCancelled;
     }

@@ -1,7 +1,8 @@
 #pragma once
 
-// The folder picker behind the two "..." buttons: the toolkit's folder dialog, opened
-// on the folder that the edit box names when that folder exists.
+// The folder picker behind the two "..." buttons: a tree of the file system's folders
+// (FolderPickerDialog), opened on the folder that the edit box names when that folder
+// exists.
 
 #include "platform/types.h"
 

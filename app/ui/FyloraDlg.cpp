@@ -99,13 +99,18 @@ CFyloraDlg::CFyloraDlg(QWidget* parent)
     m_ui->setupUi(this);
     m_parsePreview = m_ui->IDC_PARSE_PREVIEW;
     m_resultPreview = m_ui->IDC_RESULT_PREVIEW;
-    // A fixed frame with a close box only, like the dialog it is.
+    // The program's only window: it can be resized and maximised, and whatever room
+    // it gains goes to the file list.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowCloseButtonHint);
+                   Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
     setWindowIcon(res::appIcon());
     AddAboutMenu();
     SetUpEditBoxes();
     SetUpFileList();
+    // The toolkit would open a resizable window at no more than two thirds of the
+    // screen, which on a laptop cuts the list to a few rows; the window asks for the
+    // size its layout wants, which fits a 1366 x 768 screen.
+    resize(sizeHint());
 
     // Making a line current lays the whole log out again, so a burst of lines (one
     // per failed rename, say) moves to its newest line once, when the burst is over.

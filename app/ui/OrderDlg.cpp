@@ -11,6 +11,9 @@
 #include "platform/cp932.h"
 
 #include <QListWidgetItem>
+#include <QScreen>
+
+#include <algorithm>
 
 #include <string_view>
 
@@ -31,6 +34,9 @@ const CString& DelimiterName()
 }
 
 constexpr std::size_t kMaxDelimBytes = 2;
+
+// What a window manager's title bar and border take of the screen, at most.
+constexpr int kFrameAllowance = 48;
 
 // The "%s / \"%s\"" line of the editor: a name or caption, then a text in quotes.
 CString NamedText(const CString& name, std::string_view text)
@@ -91,8 +97,10 @@ COrderDlg::~COrderDlg() = default;
 
 void COrderDlg::setVisible(bool visible)
 {
-    if (visible && !isVisible())
+    if (visible && !isVisible()) {
         OnInitDialog();
+        FitToContent();
+    }
     const bool closing = !visible && isVisible();
     QDialog::setVisible(visible);
     if (closing) {
@@ -125,6 +133,25 @@ void COrderDlg::OnInitDialog()
     MakeLabels();
     FillList(DropShown::AsDeleted);
     (m_seqRadio == 1 ? m_ui->IDC_SEQ_BACK : m_ui->IDC_SEQ_FRONT)->setChecked(true);
+}
+
+void COrderDlg::FitToContent()
+{
+    // The list asks for the room of all its items. The wrapped texts above it would
+    // each ask for one long line, so the window is as wide as the row of pieces asks
+    // for and as tall as the texts then wrap to; on a small screen (or at a large
+    // scale) the list scrolls rather than the window reaching beyond the screen.
+    QListWidget* list = m_ui->IDC_ORDER_LIST;
+    list->doItemsLayout();
+    list->updateGeometry();
+    const QMargins margins = layout()->contentsMargins();
+    QSize room(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    if (const QScreen* shown = screen())
+        room = shown->availableGeometry().size() - QSize(kFrameAllowance, kFrameAllowance);
+    const int width = std::min(margins.left() + m_ui->piecesRow->sizeHint().width() + margins.right(), room.width());
+    const QSize fitted(width, std::min(layout()->totalHeightForWidth(width), room.height()));
+    // A size the user has given the window is kept where it is large enough.
+    resize(testAttribute(Qt::WA_Resized) ? size().expandedTo(fitted) : fitted);
 }
 
 void COrderDlg::MakeLabels()

@@ -53,6 +53,9 @@ private:
     enum class DropShown { AsDeleted, AsSlash };
 
     void OnInitDialog();
+    // Grows the window, where the screen has room, until every piece of the list is
+    // shown whole and the wrapped texts above it have the lines they need.
+    void FitToContent();
     void OnUp();
     void OnDown();
     void OnDel();

@@ -4,9 +4,12 @@
 
 #include "platform/filesystem.h"
 
-#include <QColor>
-
 #include <algorithm>
+
+QColor RawNameColour()
+{
+    return QColor(0x00, 0x80, 0x80);
+}
 
 void RawNameMarks::SetRoot(CString targetDir)
 {
@@ -19,7 +22,7 @@ QVariant RawNameMarks::Mark(std::string_view folder, std::string_view name, int 
     if ((role != Qt::ForegroundRole && role != Qt::ToolTipRole) || !IsRaw(folder, name))
         return {};
     if (role == Qt::ForegroundRole)
-        return QColor(0x00, 0x80, 0x80);
+        return RawNameColour();
     return QStringLiteral("この名前はShift-JISのままです。変換するとUTF-8の名前に直ります。");
 }
 

@@ -6,10 +6,14 @@
 
 #include "platform/types.h"
 
+#include <QColor>
 #include <QVariant>
 
 #include <string_view>
 #include <unordered_map>
+
+// The colour of a name that is still raw Shift-JIS on disk, wherever one is shown.
+QColor RawNameColour();
 
 class RawNameMarks {
 public:

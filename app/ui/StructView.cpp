@@ -59,3 +59,12 @@ void CStructView::paintEvent(QPaintEvent*)
     }
     QPainter(this).drawImage(QPoint(0, 0), m_backBuffer);
 }
+
+void CStructView::resizeEvent(QResizeEvent* event)
+{
+    // A buffer narrower than the view would leave the rest of it unpainted, since the
+    // view is opaque; before the dialog's first show there is none to follow.
+    if (!m_backBuffer.isNull())
+        InitBuffer();
+    QWidget::resizeEvent(event);
+}

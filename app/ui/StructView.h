@@ -21,8 +21,8 @@ public:
     explicit CStructView(QWidget* parent = nullptr);
 
     // Creates the back buffer at the view's present size. The dialog calls it once,
-    // when its layout has given the view its final size; until then painting draws
-    // nothing.
+    // when its layout has first given the view its size; until then painting draws
+    // nothing. From then on the buffer follows the view as the window is resized.
     void InitBuffer();
 
     void SetDelimiters(const char* chars) { m_analyzer.SetDelimiters(chars); }
@@ -44,6 +44,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     CNameAnalyzer m_analyzer;

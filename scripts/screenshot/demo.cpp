@@ -1,8 +1,10 @@
 // The program as scripts/screenshot.sh pictures it: the real start-up and main
 // dialog, with a demo folder picked through the folder picker's seam (as a user would
 // pick it) and a few rules switched on, so that the picture shows a filled list and
-// both previews. Only this tool reads an argument; the program reads none.
-//   fylora_screenshot_demo <folder>
+// both previews. It then opens the window to be pictured: the main window itself, as
+// it opens or maximised, the element order editor or the folder picker, the last two
+// as their buttons open them. Only this tool reads arguments; the program reads none.
+//   fylora_screenshot_demo <folder> [main|maximised|order|picker]
 
 #include "FileListModel.h"
 #include "FixedText.h"
@@ -61,6 +63,20 @@ void SelectShownRow(CFyloraDlg* dialog)
     }
 }
 
+// Opens the window the picture is of, over the main window, as its button does.
+void OpenPictured(CFyloraDlg* dialog, const QString& window)
+{
+    if (window == QLatin1String("maximised")) {
+        dialog->showMaximized();
+    } else if (window == QLatin1String("order")) {
+        Control<QAbstractButton>(dialog, "IDC_EDIT_ORDER")->click();
+    } else if (window == QLatin1String("picker")) {
+        // The real picker, on the demo folder that the target box names.
+        SetFolderPickerHandler({});
+        Control<QAbstractButton>(dialog, "IDC_TARGET_BROWSE")->click();
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -70,12 +86,14 @@ int main(int argc, char** argv)
         return 2;
     }
     const QString folder = QString::fromLocal8Bit(argv[1]);
+    const QString window = argc > 2 ? QString::fromLatin1(argv[2]) : QStringLiteral("main");
     CFyloraApp app(argc, argv);
     SetFolderPickerHandler([folder](QWidget*, const FolderRequest&) { return std::optional<QString>(folder); });
-    QTimer::singleShot(0, [] {
+    QTimer::singleShot(0, [window] {
         if (CFyloraDlg* dialog = MainDialog()) {
             SetUpRules(dialog);
             QTimer::singleShot(1500, dialog, [dialog] { SelectShownRow(dialog); });
+            QTimer::singleShot(2500, dialog, [dialog, window] { OpenPictured(dialog, window); });
         }
     });
     return app.InitInstance();

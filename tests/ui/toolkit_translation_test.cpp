@@ -26,7 +26,7 @@ TEST(ToolkitTranslation, StandardDialogTextsAreJapanese)
     QDialogButtonBox buttons(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
     EXPECT_EQ(buttons.button(QDialogButtonBox::Cancel)->text(), QStringLiteral("キャンセル"));
 
-    // The folder picker's own dialog, as it opens where the desktop offers none.
+    // The toolkit's own file dialog, as it opens where the desktop offers none.
     QFileDialog picker(nullptr, QStringLiteral("ﾌｫﾙﾀﾞを選択して下さい"));
     picker.setOption(QFileDialog::DontUseNativeDialog);
     picker.setFileMode(QFileDialog::Directory);
