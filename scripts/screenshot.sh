@@ -39,7 +39,7 @@ docs=$PWD/docs
 # leaves out, and a folder of old photos whose name is still raw Shift-JIS, as an
 # archive made on Windows unpacks it; as many rows as the list shows without
 # scrolling.
-demo=$(mktemp -d /tmp/fylora-demo.XXXXXX)
+demo=$(mktemp -d "${TMPDIR:-/tmp}/fylora-demo.XXXXXX")
 trap 'rm -rf "$demo"' EXIT
 photos=$demo/写真
 raw=$(printf '古い写真' | iconv -f UTF-8 -t CP932)
