@@ -1,0 +1,79 @@
+#include "platform/movepass.h"
+
+#include "FuseDisk.h"
+#include "MoveTestSupport.h"
+#include "TreeContents.h"
+
+#include <sys/xattr.h>
+
+#include <map>
+#include <vector>
+
+namespace {
+
+using platform::MovePass;
+using platform::MoveResult;
+using namespace movetest;
+
+// Each file's size and a digest of its content, so that a failure names the files
+// that differ without printing megabytes.
+std::map<std::string, std::string> Digests(const TreeFiles& files)
+{
+    std::map<std::string, std::string> digests;
+    for (const auto& [name, content] : files)
+        digests[name] = std::to_string(content.size()) + " bytes, " + std::to_string(std::hash<std::string>{}(content));
+    return digests;
+}
+
+struct Outcomes : MovePass::Observer {
+    std::map<std::size_t, MoveResult> heard;
+    void moveFinished(std::size_t tag, MoveResult result) override { heard[tag] = result; }
+};
+
+class MoveOntoForeignDisk : public ::testing::TestWithParam<DiskFormat> {};
+
+// These disks hold no owners, modes or extended attributes, or only some of them
+// (FAT32 through its FUSE driver answers "not implemented" to a change of mode or
+// owner, exFAT refuses extended attributes). A move there goes on without what the
+// disk cannot hold: every copy keeps its content and gets its name, and every source
+// goes, as a move by hand would. The sources carry a mode, an extended attribute
+// and a set-user-ID bit, so that each of those answers is met.
+TEST_P(MoveOntoForeignDisk, MovesEveryFileWithItsContent)
+{
+    FuseDisk disk(GetParam());
+    if (!disk.mounted())
+        GTEST_SKIP() << disk.whyNot();
+    TestDir source;
+    TreeFiles expected;
+    const std::vector<std::string> names = {"IMG_0001.JPG", "IMG_0002.JPG", "memo.txt", "empty.dat", "large.bin"};
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        const std::string content = names[i] == "empty.dat" ? std::string()
+            : names[i] == "large.bin"                       ? patterned(3 << 20, 7)
+                                                            : patterned(1000 + i * 333, static_cast<unsigned>(i));
+        source.file(names[i], content);
+        expected["out/" + names[i]] = content;
+    }
+    ASSERT_EQ(chmod(source.path("memo.txt").c_str(), 0640), 0);
+    ASSERT_EQ(chmod(source.path("IMG_0002.JPG").c_str(), 04755), 0);
+    // Not every temporary folder holds user attributes; the move is tried either way.
+    setxattr(source.path("IMG_0001.JPG").c_str(), "user.origin", "camera", 6, 0);
+    fs::create_directory(disk.path("out"));
+
+    Outcomes outcomes;
+    {
+        MovePass pass(outcomes);
+        for (std::size_t i = 0; i < names.size(); ++i)
+            pass.move(i, at(source, names[i]), *platform::internalPath(disk.path("out/" + names[i])));
+        pass.flush();
+    }
+    for (std::size_t i = 0; i < names.size(); ++i)
+        EXPECT_EQ(outcomes.heard[i], MoveResult::Moved) << names[i];
+    EXPECT_EQ(Digests(Files(disk.path())), Digests(expected)) << "no file lost, none left under a temporary name";
+    EXPECT_EQ(Digests(Files(source.path())), Digests({})) << "every source removed";
+}
+
+INSTANTIATE_TEST_SUITE_P(Disks, MoveOntoForeignDisk,
+                         ::testing::Values(DiskFormat::ExFat, DiskFormat::Fat32, DiskFormat::Ntfs),
+                         [](const auto& info) { return std::string(DiskFormatName(info.param)); });
+
+} // namespace
