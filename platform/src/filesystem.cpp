@@ -32,8 +32,8 @@ bool exists(const std::string& native)
 // The native forms one CP932 component can have, in the order the listing prefers
 // them; forms that write the text alike appear once. Empty when the text is no CP932.
 struct Spellings {
-    std::array<std::string, 3> native;
-    std::array<NameForm, 3> form{};
+    std::array<std::string, 5> native;
+    std::array<NameForm, 5> form{};
     std::size_t count = 0;
 
     void add(std::string text, NameForm as)
@@ -46,23 +46,21 @@ struct Spellings {
         form[count++] = as;
     }
 
-    void drop(NameForm as)
+    // The decomposition of a UTF-8 spelling, where it differs and composes back to
+    // it. A character whose decomposition is another character (U+F929 to U+6717, a
+    // duplicate kanji) does not compose back; its decomposition is the composed name
+    // of another text, not a form of this one.
+    void addDecomposed(const std::string& utf8, NameForm as)
     {
-        std::size_t kept = 0;
-        for (std::size_t i = 0; i < count; ++i) {
-            if (form[i] == as)
-                continue;
-            if (kept != i) {
-                native[kept] = std::move(native[i]);
-                form[kept] = form[i];
-            }
-            ++kept;
-        }
-        count = kept;
+        auto decomposition = codec::decomposed(utf8);
+        if (decomposition && *decomposition != utf8 && codec::composed(*decomposition) == utf8)
+            add(std::move(*decomposition), as);
     }
 };
 
-Spellings spellingsOf(std::string_view component)
+// The spellings of a component; the forms a rename repairs (raw and decomposed) only
+// with repairable, for a folder that may hold them.
+Spellings spellingsOf(std::string_view component, bool repairable = true)
 {
     Spellings spellings;
     auto windows = codec::toUtf8(component);
@@ -71,12 +69,37 @@ Spellings spellingsOf(std::string_view component)
     spellings.add(std::move(*windows), NameForm::Windows);
     if (isAscii(component))
         return spellings;
-    spellings.add(*codec::toUtf8(component, codec::Mapping::Jis), NameForm::Jis);
+    auto jis = *codec::toUtf8(component, codec::Mapping::Jis);
+    spellings.add(jis, NameForm::Jis);
+    if (!repairable)
+        return spellings;
     // Raw bytes that happen to be UTF-8 would be read back as another text, so they
     // are no form of this one.
     if (!codec::isUtf8(component))
         spellings.add(std::string(component), NameForm::Raw);
+    spellings.addDecomposed(spellings.native[0], NameForm::Decomposed);
+    spellings.addDecomposed(jis, NameForm::DecomposedJis);
     return spellings;
+}
+
+// The form a renamed entry is written in: a raw name becomes UTF-8, a decomposed one
+// composed in its own mapping, and every other keeps its form.
+NameForm writtenForm(NameForm sourceForm)
+{
+    switch (sourceForm) {
+    case NameForm::Raw:
+    case NameForm::Decomposed:
+        return NameForm::Windows;
+    case NameForm::DecomposedJis:
+        return NameForm::Jis;
+    default:
+        return sourceForm;
+    }
+}
+
+bool isRepairedForm(NameForm form)
+{
+    return writtenForm(form) != form;
 }
 
 // Calls visit(component, separated) for each component of an internal path, where
@@ -152,7 +175,7 @@ ResolvedPath firstExisting(const std::string& folder, const Spellings& spellings
 NewEntryPath newEntryIn(const std::string& folder, const Spellings& spellings, NameForm sourceForm,
                         std::string_view nativeSource)
 {
-    const NameForm written = sourceForm == NameForm::Raw ? NameForm::Windows : sourceForm;
+    const NameForm written = writtenForm(sourceForm);
     NewEntryPath path;
     for (std::size_t i = 0; i < spellings.count; ++i) {
         if (spellings.form[i] == written)
@@ -169,22 +192,38 @@ NewEntryPath newEntryIn(const std::string& folder, const Spellings& spellings, N
     return path;
 }
 
-// Whether a folder holds a name that is not UTF-8, as a raw name is not. A folder
-// that cannot be read may hold anything.
-bool holdsNameNotUtf8(const std::string& folder)
+// Whether a folder holds a name that a rename repairs: one that is not UTF-8, as a
+// raw name is not, or not composed, as a decomposed one is not. A folder that cannot
+// be read may hold anything.
+bool holdsNameToRepair(const std::string& folder)
 {
     DIR* dir = opendir(folder.empty() ? "." : folder.c_str());
     if (!dir)
         return true;
     bool found = false;
     while (const dirent* entry = readdir(dir)) {
-        if (!codec::isUtf8(entry->d_name)) {
+        const std::string_view name = entry->d_name;
+        if (!isAscii(name) && (!codec::isUtf8(name) || codec::composed(name) != name)) {
             found = true;
             break;
         }
     }
     closedir(dir);
     return found;
+}
+
+// The text of a name macOS wrote: the composition of a decomposed name that is
+// exactly the decomposition of a text CP932 holds, in one of the two mappings.
+std::optional<NameForm> decomposedName(std::string_view nativeName, CString& text)
+{
+    const auto whole = codec::composed(nativeName);
+    if (!whole || *whole == nativeName || codec::decomposed(*whole) != nativeName)
+        return std::nullopt;
+    if (codec::fromUtf8(*whole, text))
+        return NameForm::Decomposed;
+    if (codec::fromUtf8(*whole, text, codec::Mapping::Jis))
+        return NameForm::DecomposedJis;
+    return std::nullopt;
 }
 
 } // namespace
@@ -231,10 +270,12 @@ std::optional<std::string> nativePath(std::string_view internal)
     return resolved ? std::optional<std::string>(std::move(resolved->native)) : std::nullopt;
 }
 
-bool hasRawName(std::string_view internal)
+std::optional<NameForm> formToRepair(std::string_view internal)
 {
     const auto resolved = resolvePath(internal);
-    return resolved && resolved->lastForm == NameForm::Raw;
+    if (!resolved || !isRepairedForm(resolved->lastForm))
+        return std::nullopt;
+    return resolved->lastForm;
 }
 
 std::optional<NewEntryPath> newEntryPath(std::string_view internalTo, NameForm sourceForm,
@@ -270,22 +311,21 @@ std::optional<Result> PathResolver::inFolder(std::string_view internal, Answer a
         }
         known = m_folders.emplace(key, std::move(folder)).first;
     }
-    Spellings spellings = spellingsOf(internal.substr(last));
+    // The pass never writes a raw or a decomposed name (it repairs them), so a folder
+    // that held none when it was read holds none later either.
+    const std::string_view name = internal.substr(last);
+    const Spellings spellings = spellingsOf(name, !isAscii(name) && mayHoldNameToRepair(known->second));
     if (spellings.count == 0)
         return std::nullopt;
-    // The pass never writes a raw name (it repairs them into UTF-8), so a folder that
-    // held none when it was read holds none later either.
-    if (spellings.count > 1 && !mayHoldRaw(known->second))
-        spellings.drop(NameForm::Raw);
     return answer(known->second.native, spellings);
 }
 
-bool PathResolver::mayHoldRaw(Folder& folder)
+bool PathResolver::mayHoldNameToRepair(Folder& folder)
 {
     // A pass of one move in a folder pays for one look-up, not for reading the folder.
-    if (!folder.holdsRaw && ++folder.namesAsked >= 2)
-        folder.holdsRaw = holdsNameNotUtf8(folder.native);
-    return folder.holdsRaw.value_or(true);
+    if (!folder.holdsToRepair && ++folder.namesAsked >= 2)
+        folder.holdsToRepair = holdsNameToRepair(folder.native);
+    return folder.holdsToRepair.value_or(true);
 }
 
 std::optional<ResolvedPath> PathResolver::resolve(std::string_view internal)
@@ -337,6 +377,8 @@ std::optional<NameForm> holdableName(std::string_view nativeName, CString& text)
         } else if (!codec::isUtf8(nativeName) && codec::toUtf8(nativeName)) {
             text.assign(nativeName);
             form = NameForm::Raw;
+        } else if (const auto decomposed = decomposedName(nativeName, text)) {
+            form = *decomposed;
         } else {
             return std::nullopt;
         }

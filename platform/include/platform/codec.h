@@ -34,6 +34,12 @@ bool fromUtf8(std::string_view utf8Text, std::string& cp932Text, Mapping mapping
 // Whether the bytes are well-formed UTF-8 (any plane, shortest forms only).
 bool isUtf8(std::string_view text);
 
+// The Unicode canonical composition (NFC) and decomposition (NFD) of a UTF-8 text.
+// macOS writes file names decomposed (が as か followed by U+3099), every other
+// system here composed. Empty when the text is not UTF-8.
+std::optional<std::string> composed(std::string_view utf8Text);
+std::optional<std::string> decomposed(std::string_view utf8Text);
+
 // The pairs of code points that the two mappings give one CP932 character, as the C
 // library's CP932 and EUC-JP converters answer them; for tests and the notes.
 struct MappingPair {
