@@ -7,6 +7,7 @@
 
 #include "moveways.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -235,10 +236,31 @@ bool equalIgnoringAsciiCase(std::string_view a, std::string_view b)
                       [&](char x, char y) { return lower(x) == lower(y); });
 }
 
+// Whether the folder lists an entry spelled exactly name, byte for byte.
+bool listsExactly(const std::string& folder, std::string_view name)
+{
+    DIR* dir = opendir(folder.c_str());
+    if (!dir)
+        return true;
+    bool found = false;
+    while (const dirent* entry = readdir(dir)) {
+        if (name == entry->d_name) {
+            found = true;
+            break;
+        }
+    }
+    closedir(dir);
+    return found;
+}
+
 // Whether to names the very file that from names, in the same folder, under a name
 // that differs from from's only in ASCII letter case: what a file system that ignores
-// case reports as "exists" for a rename that only changes case. Two hard links of
-// one file whose names differ in case look the same from here; the rename through a
+// case reports as "exists" for a rename that only changes case. Most say so by giving
+// both spellings one inode; the FAT and exFAT drivers through FUSE give each spelling
+// an inode of its own, and there the folder tells: it lists no entry of to's own
+// spelling, so to was found by folding case, and a disk that folds case keeps no two
+// names apart that fold alike, so the entry found is from's. Two hard links of one
+// file whose names differ in case look the same from here; the rename through a
 // temporary name tells the two apart without harm. Names that differ in more than
 // ASCII case (full-width letters, say) are not taken for this, so such a rename on a
 // case-ignoring disk fails as "exists", which is safe.
@@ -248,11 +270,12 @@ bool isCaseOnlyRename(const std::string& from, const std::string& to)
     const auto toName = lastComponent(to);
     if (fromName == toName || !equalIgnoringAsciiCase(fromName, toName))
         return false;
+    const std::string folder = parentFolder(from);
     struct stat fromEntry {}, toEntry {}, fromFolder {}, toFolder {};
     return lstat(from.c_str(), &fromEntry) == 0 && lstat(to.c_str(), &toEntry) == 0
-        && sameEntry(fromEntry, toEntry)
-        && stat(parentFolder(from).c_str(), &fromFolder) == 0
-        && stat(parentFolder(to).c_str(), &toFolder) == 0 && sameEntry(fromFolder, toFolder);
+        && stat(folder.c_str(), &fromFolder) == 0 && stat(parentFolder(to).c_str(), &toFolder) == 0
+        && sameEntry(fromFolder, toFolder)
+        && (sameEntry(fromEntry, toEntry) || !listsExactly(folder, toName));
 }
 
 // Renames in two no-replace steps through a temporary name in the same folder. On a

@@ -1,3 +1,4 @@
+#include "platform/filemove.h"
 #include "platform/movepass.h"
 
 #include "FuseDisk.h"
@@ -6,6 +7,8 @@
 
 #include <sys/xattr.h>
 
+#include <algorithm>
+#include <fstream>
 #include <map>
 #include <vector>
 
@@ -70,6 +73,45 @@ TEST_P(MoveOntoForeignDisk, MovesEveryFileWithItsContent)
         EXPECT_EQ(outcomes.heard[i], MoveResult::Moved) << names[i];
     EXPECT_EQ(Digests(Files(disk.path())), Digests(expected)) << "no file lost, none left under a temporary name";
     EXPECT_EQ(Digests(Files(source.path())), Digests({})) << "every source removed";
+}
+
+// The names in a folder exactly as the disk spells them.
+std::vector<std::string> NamesIn(const std::string& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// The commonest rename of camera files changes only the letter case. exFAT and FAT
+// fold case, and their drivers give each spelling an inode of its own, so the new
+// spelling looks like another file that is there already; the rename still comes
+// through, and the disk then spells the name the new way. A new name that folds to
+// another file's is refused on those disks, and that file is left alone.
+TEST_P(MoveOntoForeignDisk, RenamesChangingOnlyTheLetterCase)
+{
+    FuseDisk disk(GetParam());
+    if (!disk.mounted())
+        GTEST_SKIP() << disk.whyNot();
+    const bool foldsCase = GetParam() != DiskFormat::Ntfs; // ntfs-3g keeps POSIX names apart
+    std::ofstream(disk.path("IMG_0001.JPG")) << "photo";
+    std::ofstream(disk.path("a.jpg")) << "a";
+    std::ofstream(disk.path("b.jpg")) << "b";
+    const auto at = [&](const char* name) { return *platform::internalPath(disk.path(name)); };
+
+    EXPECT_EQ(platform::moveFileNoReplace(at("IMG_0001.JPG"), at("img_0001.jpg")), MoveResult::Moved);
+    EXPECT_EQ(platform::moveFileNoReplace(at("a.jpg"), at("B.JPG")),
+              foldsCase ? MoveResult::DestinationExists : MoveResult::Moved);
+
+    TreeFiles expected = {{"img_0001.jpg", "photo"}, {"b.jpg", "b"}};
+    expected[foldsCase ? "a.jpg" : "B.JPG"] = "a";
+    EXPECT_EQ(Files(disk.path()), expected);
+    std::vector<std::string> spelled;
+    for (const auto& [name, content] : expected)
+        spelled.push_back(name);
+    EXPECT_EQ(NamesIn(disk.path()), spelled) << "the disk spells each name as renamed";
 }
 
 INSTANTIATE_TEST_SUITE_P(Disks, MoveOntoForeignDisk,
