@@ -29,11 +29,81 @@ bool exists(const std::string& native)
     return lstat(native.c_str(), &st) == 0;
 }
 
+// A raw name may spell a character with one of its duplicate codes (an NEC or IBM
+// extension that Windows reads as the same character), so one text has several raw
+// spellings. At most this many are looked for; a raw name among more is left out, as
+// a path might not reach it.
+constexpr std::size_t kMaxRawSpellings = 8;
+
+std::uint16_t codeAt(std::string_view text, std::size_t pos)
+{
+    return std::uint16_t(static_cast<unsigned char>(text[pos]) << 8 | static_cast<unsigned char>(text[pos + 1]));
+}
+
+// The characters of a CP932 text that have duplicate codes, each with its written
+// code and its duplicates, and how many raw spellings they make (0: too many). With
+// at least two choices each, three such characters reach the limit.
+struct RawSpellings {
+    std::array<std::size_t, 3> at{};
+    std::array<std::array<std::uint16_t, 3>, 3> codes{};
+    std::array<std::size_t, 3> choices{};
+    std::size_t spots = 0;
+    std::size_t count = 1;
+
+    explicit RawSpellings(std::string_view text)
+    {
+        for (std::size_t pos = 0; pos < text.size(); pos += cp932::charLength(text, pos)) {
+            if (cp932::charLength(text, pos) != 2)
+                continue;
+            const std::uint16_t code = codeAt(text, pos);
+            const auto duplicates = codec::duplicateCodes(code);
+            if (duplicates[0] == 0)
+                continue;
+            const std::size_t options = duplicates[1] == 0 ? 2 : 3;
+            if (spots == at.size() || count * options > kMaxRawSpellings) {
+                count = 0;
+                return;
+            }
+            at[spots] = pos;
+            codes[spots] = {code, duplicates[0], duplicates[1]};
+            choices[spots++] = options;
+            count *= options;
+        }
+    }
+
+    // Raw spelling number index of text (0 is the text's own bytes); the first
+    // character's choice counts slowest.
+    std::string spelling(std::string_view text, std::size_t index) const
+    {
+        std::string spelled(text);
+        for (std::size_t spot = spots; spot-- > 0;) {
+            const std::uint16_t code = codes[spot][index % choices[spot]];
+            index /= choices[spot];
+            spelled[at[spot]] = char(code >> 8);
+            spelled[at[spot] + 1] = char(code & 0xFF);
+        }
+        return spelled;
+    }
+
+    // Which spelling a raw name of the text is, in the order above.
+    std::size_t indexOf(std::string_view native) const
+    {
+        std::size_t index = 0;
+        for (std::size_t spot = 0; spot < spots; ++spot) {
+            std::size_t choice = 0;
+            while (choice + 1 < choices[spot] && codes[spot][choice] != codeAt(native, at[spot]))
+                ++choice;
+            index = index * choices[spot] + choice;
+        }
+        return index;
+    }
+};
+
 // The native forms one CP932 component can have, in the order the listing prefers
 // them; forms that write the text alike appear once. Empty when the text is no CP932.
 struct Spellings {
-    std::array<std::string, 5> native;
-    std::array<NameForm, 5> form{};
+    std::array<std::string, 4 + kMaxRawSpellings> native;
+    std::array<NameForm, 4 + kMaxRawSpellings> form{};
     std::size_t count = 0;
 
     void add(std::string text, NameForm as)
@@ -75,8 +145,12 @@ Spellings spellingsOf(std::string_view component, bool repairable = true)
         return spellings;
     // Raw bytes that happen to be UTF-8 would be read back as another text, so they
     // are no form of this one.
-    if (!codec::isUtf8(component))
-        spellings.add(std::string(component), NameForm::Raw);
+    const RawSpellings raw(component);
+    for (std::size_t index = 0; index < std::max<std::size_t>(raw.count, 1); ++index) {
+        std::string spelled = raw.spelling(component, index);
+        if (!codec::isUtf8(spelled))
+            spellings.add(std::move(spelled), NameForm::Raw);
+    }
     spellings.addDecomposed(spellings.native[0], NameForm::Decomposed);
     spellings.addDecomposed(jis, NameForm::DecomposedJis);
     return spellings;
@@ -132,9 +206,21 @@ struct FormBefore {
     bool operator()(const DirEntry& a, const DirEntry& b) const
     {
         const int order = a.name.compare(b.name);
-        return order < 0 || (order == 0 && a.form < b.form);
+        return order < 0
+            || (order == 0 && (a.form < b.form || (a.form == b.form && a.rawSpelling < b.rawSpelling)));
     }
 };
+
+// The text of a raw name: its bytes as Windows reads them, where that text converts
+// and its raw spellings are few enough to be looked for.
+bool rawText(std::string_view nativeName, CString& text)
+{
+    auto reading = codec::windowsReading(nativeName);
+    if (!reading || !codec::toUtf8(*reading) || (*reading != nativeName && RawSpellings(*reading).count == 0))
+        return false;
+    text = std::move(*reading);
+    return true;
+}
 
 // The path with every component in UTF-8 by the Windows mapping.
 std::optional<std::string> windowsForm(std::string_view internal)
@@ -374,8 +460,7 @@ std::optional<NameForm> holdableName(std::string_view nativeName, CString& text)
     if (!codec::fromUtf8(nativeName, text)) {
         if (codec::fromUtf8(nativeName, text, codec::Mapping::Jis)) {
             form = NameForm::Jis;
-        } else if (!codec::isUtf8(nativeName) && codec::toUtf8(nativeName)) {
-            text.assign(nativeName);
+        } else if (!codec::isUtf8(nativeName) && rawText(nativeName, text)) {
             form = NameForm::Raw;
         } else if (const auto decomposed = decomposedName(nativeName, text)) {
             form = *decomposed;
@@ -441,6 +526,8 @@ bool listDirectory(const CString& folder, std::vector<DirEntry>& entries, std::v
             continue;
         }
         out.form = *form;
+        if (out.form == NameForm::Raw && out.name != name)
+            out.rawSpelling = static_cast<std::uint8_t>(RawSpellings(out.name).indexOf(name));
         otherForms = otherForms || out.form != NameForm::Windows;
         entries.push_back(std::move(out));
     }

@@ -84,6 +84,8 @@ TEST(NameForms, EachFormIsListedAndItsPathReachesIt)
         {"～全角チルダ.jpg", Sjis("～全角チルダ.jpg"), NameForm::Windows},
         {std::string(Sjis("テスト.jpg")), Sjis("テスト.jpg"), NameForm::Raw},
         {std::string(Sjis("ソ表.jpg")), Sjis("ソ表.jpg"), NameForm::Raw}, // trail bytes 0x5C
+        {"\x87\x90x.jpg", Sjis("≒x.jpg"), NameForm::Raw},         // NEC duplicate of 0x81E0
+        {"\xED\x40\xED\x5C.jpg", "\xFA\x5C\xFA\x78.jpg", NameForm::Raw}, // NEC-selected IBM kanji
         {Nfd("ガイドブック.jpg"), Sjis("ガイドブック.jpg"), NameForm::Decomposed},
         {Nfd("ぱぴぷ_ソ.jpg"), Sjis("ぱぴぷ_ソ.jpg"), NameForm::Decomposed},
         {Nfd(Jis("〜がけ.jpg")), Sjis("〜がけ.jpg"), NameForm::DecomposedJis},
@@ -129,9 +131,11 @@ TEST(NameForms, PathsGoThroughRawFolders)
     EXPECT_EQ(List(dir).names.at(Sjis("旅行")), NameForm::Raw);
 }
 
-// Names that read as the same text: the first by form (Windows, JIS, raw, decomposed) is listed,
-// and is what the path reaches; the others are left out and handed back. Names that
-// cannot be held at all are left out too, with their extension where it can be read.
+// Names that read as the same text: the first by form (Windows, JIS, raw, decomposed)
+// is listed, of raw names the text's own bytes before spellings with duplicate codes
+// (ascending), and is what the path reaches; the others are left out and handed back.
+// Names that cannot be held at all are left out too, with their extension where it
+// can be read, and so is a raw name with too many duplicate codes to look for.
 TEST(NameForms, TwinsAndNamesWithoutATextAreLeftOut)
 {
     TestDir dir;
@@ -148,6 +152,11 @@ TEST(NameForms, TwinsAndNamesWithoutATextAreLeftOut)
     dir.folder(Nfd("ドキュメント"));
     dir.file("\xE3\x81\x8C" + Nfd("が.jpg"), "partly decomposed"); // が + か U+3099
     dir.file(Nfd("caf\xC3\xA9.gif"));                                  // é: no CP932 character
+    dir.file("\x81\xE0y.jpg", "raw");                                   // ≒ as written
+    dir.file("\x87\x90y.jpg", "raw twin by a duplicate code");
+    dir.file("\xEE\xF9z.jpg", "NEC-selected ¬");                        // two duplicates of 0x81CA
+    dir.file("\xFA\x54z.jpg", "IBM ¬");
+    dir.file("\x87\x90\x87\x90\x87\x90\x87\x90.jpg");                          // too many spellings to look for
     dir.file("caf\xC3\xA9.png");
     dir.file("\xFF\xFE");
     dir.file("tab\there.txt");
@@ -159,18 +168,21 @@ TEST(NameForms, TwinsAndNamesWithoutATextAreLeftOut)
                                                           {Sjis("−b.jpg"), NameForm::Jis},
                                                           {Sjis("写真"), NameForm::Windows},
                                                           {Sjis("が.jpg"), NameForm::Windows},
-                                                          {Sjis("ドキュメント"), NameForm::Decomposed}}));
+                                                          {Sjis("ドキュメント"), NameForm::Decomposed},
+                                                          {Sjis("≒y.jpg"), NameForm::Raw},
+                                                          {Sjis("¬z.jpg"), NameForm::Raw}}));
     std::vector<std::pair<bool, std::optional<CString>>> leftOut;
     for (const auto& entry : listed.leftOut)
         leftOut.emplace_back(entry.isDirectory, entry.extension);
     std::sort(leftOut.begin(), leftOut.end());
     EXPECT_EQ(leftOut, (std::vector<std::pair<bool, std::optional<CString>>>{
                            {false, std::nullopt}, {false, "gif"}, {false, "jpg"}, {false, "jpg"}, {false, "jpg"},
-                           {false, "jpg"}, {false, "jpg"}, {false, "jpg"}, {false, "png"}, {false, "txt"},
-                           {true, Sjis("写真")}}));
+                           {false, "jpg"}, {false, "jpg"}, {false, "jpg"}, {false, "jpg"}, {false, "jpg"},
+                           {false, "jpg"}, {false, "png"}, {false, "txt"}, {true, Sjis("写真")}}));
 
     for (const auto& [text, content] : std::map<std::string, std::string>{
-             {"～a.jpg", "windows"}, {"テ.jpg", "utf-8"}, {"−b.jpg", "jis only"}, {"が.jpg", "composed"}}) {
+             {"～a.jpg", "windows"}, {"テ.jpg", "utf-8"}, {"−b.jpg", "jis only"}, {"が.jpg", "composed"},
+             {"≒y.jpg", "raw"}, {"¬z.jpg", "NEC-selected ¬"}}) {
         const auto native = platform::nativePath(Internal(dir, Sjis(text)));
         std::ifstream in(*native, std::ios::binary);
         EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), content) << text;
@@ -213,6 +225,7 @@ INSTANTIATE_TEST_SUITE_P(NameForms, NameFormMove, testing::Values(
     MoveCase{"windows_stays_windows", "～全角チルダ.jpg", "～全角.jpg", "～全角.jpg"},
     MoveCase{"raw_becomes_utf8", std::string(Sjis("テスト.jpg")), "テスト.jpg", "テスト.jpg"},
     MoveCase{"raw_renamed_becomes_utf8", std::string(Sjis("テスト.jpg")), "001_テスト.jpg", "001_テスト.jpg"},
+    MoveCase{"raw_duplicate_code_becomes_utf8", "\x87\x90x.jpg", "≒x.jpg", "≒x.jpg"},
     MoveCase{"decomposed_becomes_composed", Nfd("ガイド.jpg"), "ガイド.jpg", "ガイド.jpg"},
     MoveCase{"decomposed_renamed_becomes_composed", Nfd("ガイド.jpg"), "001_ガイド.jpg", "001_ガイド.jpg"},
     MoveCase{"decomposed_jis_keeps_wave_dash", Nfd(Jis("〜がけ.jpg")), "〜がけ.jpg", Jis("〜がけ.jpg")}),

@@ -28,7 +28,8 @@ namespace platform {
 enum class NameForm {
     Windows, // UTF-8 by the Windows mapping: what this system writes
     Jis,     // UTF-8 by the JIS mapping, as input methods on Linux and macOS type it
-    Raw,     // the CP932 bytes themselves, as archives made on Windows unpack
+    Raw,     // the CP932 bytes themselves, as archives made on Windows unpack; their text
+             // is what Windows reads them as (duplicate codes become the written ones)
     // The decomposition (NFD) of the Windows or the JIS form, as macOS writes names:
     // が as か followed by U+3099. Only a name that is exactly the decomposition of a
     // text CP932 holds counts; its composition is the text.
@@ -102,6 +103,9 @@ struct DirEntry {
     bool isDirectory = false; // a folder, or a link that points at one
     bool isSymlink = false;
     NameForm form = NameForm::Windows;
+    // Which of the raw spellings of its text a raw name is (0: the text's own bytes;
+    // others hold duplicate codes), in the order a path looks for them.
+    std::uint8_t rawSpelling = 0;
 };
 
 // Whether a name read from the platform can stand inside the system, and as what: it
