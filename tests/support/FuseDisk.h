@@ -43,7 +43,9 @@ class FuseDisk {
 public:
     explicit FuseDisk(DiskFormat format, std::uint64_t bytes = std::uint64_t{32} << 20)
     {
-        m_whyNot = make(format, bytes);
+        const std::string reason = make(format, bytes);
+        if (!reason.empty())
+            m_whyNot = std::string(DiskFormatName(format)) + " disk: " + reason;
     }
     ~FuseDisk()
     {
@@ -133,11 +135,10 @@ private:
     // Answers why the disk could not be made, or nothing.
     std::string make(DiskFormat format, std::uint64_t bytes)
     {
-        const std::string kind = DiskFormatName(format);
         if (geteuid() != 0)
-            return "making an " + kind + " disk needs root (loop devices and mounts)";
+            return "needs root (loop devices and mounts)";
         if (access("/dev/fuse", R_OK | W_OK) != 0)
-            return "no usable /dev/fuse for an " + kind + " disk";
+            return "no usable /dev/fuse";
         const Tools tools = toolsFor(format);
         const auto mkfs = findTool(tools.mkfs);
         const auto driver = findTool(tools.driver);
@@ -154,7 +155,7 @@ private:
         const std::string device = attachLoop(imageFd);
         close(imageFd);
         if (device.empty())
-            return "no free loop device for an " + kind + " disk";
+            return "no free loop device";
 
         std::vector<std::string> mkfsArguments = tools.mkfsOptions;
         mkfsArguments.push_back(device);
