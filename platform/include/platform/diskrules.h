@@ -15,26 +15,26 @@
 namespace platform {
 
 enum class DiskKind {
-    Unix,     // ext4, XFS, Btrfs, tmpfs and the like: names are bytes, case counts
+    Unix,      // ext4, XFS, Btrfs, tmpfs and the like: names are bytes, case counts
     ExFat,
-    Fat,      // FAT12/16/32 with long names
+    Fat,       // FAT12/16/32 with long names
     Ntfs,
     FuseBlock, // a FUSE driver on a block device whose format could not be read
-    Network,  // cifs/smb, nfs: the server's rules, unknown here
+    Network,   // cifs/smb, nfs: the server's rules, unknown here
 };
 
 enum class LengthUnit { Bytes, Utf16Units };
 
 struct DiskRules {
     DiskKind kind = DiskKind::Unix;
-    std::string type;           // the type as the mount table names it ("ext4", "fuseblk")
-    bool foldsCase = false;     // names that differ only in letter case name one file
-    bool windowsNames = false;  // refuses " * : < > ? | and a name ending in a dot or a space
+    std::string type;            // the type as the mount table names it ("ext4", "fuseblk")
+    bool foldsCase = false;      // names that differ only in letter case name one file
+    bool windowsNames = false;   // refuses " * : < > ? | and a name ending in a dot or a space
     std::size_t nameLimit = 255; // the longest name, in unit
     LengthUnit unit = LengthUnit::Bytes;
     bool noReplaceRenames = true;
     bool hardLinks = true;
-    bool unnamedFiles = true;   // O_TMPFILE
+    bool unnamedFiles = true;    // O_TMPFILE
     bool ownersAndModes = true;
     bool extendedAttributes = true;
 };
