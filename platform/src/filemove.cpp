@@ -7,9 +7,10 @@
 
 #include "moveways.h"
 
-#include <dirent.h>
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -236,32 +237,23 @@ bool equalIgnoringAsciiCase(std::string_view a, std::string_view b)
                       [&](char x, char y) { return lower(x) == lower(y); });
 }
 
-// Whether the folder lists an entry spelled exactly name, byte for byte.
-bool listsExactly(const std::string& folder, std::string_view name)
+// Whether the folder is on a FUSE file system. The FAT and exFAT drivers there fold
+// case but give each spelling of a name an inode of its own, so the inode cannot
+// tell whether two spellings name one file.
+bool onFuse(const std::string& folder)
 {
-    DIR* dir = opendir(folder.c_str());
-    if (!dir)
-        return true;
-    bool found = false;
-    while (const dirent* entry = readdir(dir)) {
-        if (name == entry->d_name) {
-            found = true;
-            break;
-        }
-    }
-    closedir(dir);
-    return found;
+    struct statfs fs {};
+    return statfs(folder.c_str(), &fs) == 0 && fs.f_type == FUSE_SUPER_MAGIC;
 }
 
-// Whether to names the very file that from names, in the same folder, under a name
-// that differs from from's only in ASCII letter case: what a file system that ignores
-// case reports as "exists" for a rename that only changes case. Most say so by giving
-// both spellings one inode; the FAT and exFAT drivers through FUSE give each spelling
-// an inode of its own, and there the folder tells: it lists no entry of to's own
-// spelling, so to was found by folding case, and a disk that folds case keeps no two
-// names apart that fold alike, so the entry found is from's. Two hard links of one
-// file whose names differ in case look the same from here; the rename through a
-// temporary name tells the two apart without harm. Names that differ in more than
+// Whether to may name the very file that from names, in the same folder, under a
+// name that differs from from's only in ASCII letter case: what a file system that
+// ignores case reports as "exists" for a rename that only changes case. Most say so
+// by giving both spellings one inode; on FUSE, where the inode cannot tell, it is
+// taken to be so. Either way the rename through a temporary name decides without
+// harm: its first step frees to only if to is from, and where to is another file
+// (two hard links of one file, or two files of a disk that keeps case apart) its
+// second step finds to taken and the file goes back. Names that differ in more than
 // ASCII case (full-width letters, say) are not taken for this, so such a rename on a
 // case-ignoring disk fails as "exists", which is safe.
 bool isCaseOnlyRename(const std::string& from, const std::string& to)
@@ -274,8 +266,7 @@ bool isCaseOnlyRename(const std::string& from, const std::string& to)
     struct stat fromEntry {}, toEntry {}, fromFolder {}, toFolder {};
     return lstat(from.c_str(), &fromEntry) == 0 && lstat(to.c_str(), &toEntry) == 0
         && stat(folder.c_str(), &fromFolder) == 0 && stat(parentFolder(to).c_str(), &toFolder) == 0
-        && sameEntry(fromFolder, toFolder)
-        && (sameEntry(fromEntry, toEntry) || !listsExactly(folder, toName));
+        && sameEntry(fromFolder, toFolder) && (sameEntry(fromEntry, toEntry) || onFuse(folder));
 }
 
 // Renames in two no-replace steps through a temporary name in the same folder. On a

@@ -89,7 +89,8 @@ std::vector<std::string> NamesIn(const std::string& folder)
 // fold case, and their drivers give each spelling an inode of its own, so the new
 // spelling looks like another file that is there already; the rename still comes
 // through, and the disk then spells the name the new way. A new name that folds to
-// another file's is refused on those disks, and that file is left alone.
+// another file's is refused on those disks, and that file is left alone; on NTFS,
+// which keeps both spellings apart, a file of the new spelling is never replaced.
 TEST_P(MoveOntoForeignDisk, RenamesChangingOnlyTheLetterCase)
 {
     FuseDisk disk(GetParam());
@@ -99,14 +100,22 @@ TEST_P(MoveOntoForeignDisk, RenamesChangingOnlyTheLetterCase)
     std::ofstream(disk.path("IMG_0001.JPG")) << "photo";
     std::ofstream(disk.path("a.jpg")) << "a";
     std::ofstream(disk.path("b.jpg")) << "b";
+    if (!foldsCase) {
+        std::ofstream(disk.path("X.JPG")) << "upper";
+        std::ofstream(disk.path("x.jpg")) << "lower";
+    }
     const auto at = [&](const char* name) { return *platform::internalPath(disk.path(name)); };
 
     EXPECT_EQ(platform::moveFileNoReplace(at("IMG_0001.JPG"), at("img_0001.jpg")), MoveResult::Moved);
     EXPECT_EQ(platform::moveFileNoReplace(at("a.jpg"), at("B.JPG")),
               foldsCase ? MoveResult::DestinationExists : MoveResult::Moved);
-
     TreeFiles expected = {{"img_0001.jpg", "photo"}, {"b.jpg", "b"}};
     expected[foldsCase ? "a.jpg" : "B.JPG"] = "a";
+    if (!foldsCase) {
+        EXPECT_EQ(platform::moveFileNoReplace(at("X.JPG"), at("x.jpg")), MoveResult::DestinationExists);
+        expected.insert({{"X.JPG", "upper"}, {"x.jpg", "lower"}});
+    }
+
     EXPECT_EQ(Files(disk.path()), expected);
     std::vector<std::string> spelled;
     for (const auto& [name, content] : expected)
