@@ -3,9 +3,11 @@
 // A small disk of a kind that photos arrive on (exFAT, FAT32, NTFS), made for one test:
 // an image file attached to a loop device, formatted by the format's own mkfs and
 // mounted through its FUSE driver. The object removes exactly what it made, in
-// reverse order: the mount, the loop device and the image. Where this machine cannot
-// make such a disk (no /dev/fuse, no loop devices, a tool missing, not root),
-// mounted() is false and whyNot() says why, for the test's skip line.
+// reverse order: the mount, the loop device and the image. A guardian process does
+// the unmounting and the detaching, when the object goes or when the test process
+// ends without it (a crash, an abort), so no mount outlives the test. Where this
+// machine cannot make such a disk (no /dev/fuse, no loop devices, a tool missing,
+// not root), mounted() is false and whyNot() says why, for the test's skip line.
 
 #include "TestDir.h"
 
@@ -49,14 +51,15 @@ public:
     }
     ~FuseDisk()
     {
-        if (m_mounted)
-            unmount();
-        if (m_loop >= 0) {
-            // With autoclear set the device lets go of the image once the driver has
-            // closed it too, even if the driver is still ending.
-            ioctl(m_loop, LOOP_CLR_FD, 0);
-            close(m_loop);
+        if (m_guardian > 0) {
+            const char go = 1;
+            while (write(m_wakeGuardian, &go, 1) < 0 && errno == EINTR) {
+            }
+            close(m_wakeGuardian);
+            waitpid(m_guardian, nullptr, 0);
         }
+        if (m_loop >= 0)
+            close(m_loop);
         // The image and the mount point go with the temporary folder.
     }
     FuseDisk(const FuseDisk&) = delete;
@@ -156,12 +159,14 @@ private:
         close(imageFd);
         if (device.empty())
             return "no free loop device";
+        m_dir.folder("disk");
+        if (!startGuardian())
+            return "cannot start the process that unmounts the disk";
 
         std::vector<std::string> mkfsArguments = tools.mkfsOptions;
         mkfsArguments.push_back(device);
         if (!run(*mkfs, mkfsArguments))
             return std::string(tools.mkfs) + " failed on " + device;
-        m_dir.folder("disk");
         std::vector<std::string> driverArguments = tools.driverOptions;
         driverArguments.push_back(device);
         driverArguments.push_back(path());
@@ -204,21 +209,48 @@ private:
         return device;
     }
 
-    void unmount()
+    // Forks the guardian: it waits until the object wakes it or the test process has
+    // ended (the pipe's other end is then closed), unmounts the disk, whether the
+    // driver mounted it or not, and detaches the loop device. Between fork and exit
+    // it makes only calls that are safe in the child of a process with threads.
+    bool startGuardian()
     {
-        // The driver may still be busy with the last writes for a moment.
-        for (int attempt = 0; attempt < 200; ++attempt) {
-            if (umount2(path().c_str(), 0) == 0 || errno != EBUSY) {
-                m_mounted = false;
-                return;
+        int ends[2];
+        if (pipe2(ends, O_CLOEXEC) != 0)
+            return false;
+        const std::string mountPoint = path();
+        const pid_t child = fork();
+        if (child == 0) {
+            close(ends[1]);
+            char go = 0;
+            while (read(ends[0], &go, 1) < 0 && errno == EINTR) {
             }
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            // The driver may still be busy with the last writes for a moment.
+            const timespec pause{0, 10'000'000};
+            for (int attempt = 0; attempt < 200; ++attempt) {
+                if (umount2(mountPoint.c_str(), 0) == 0 || errno != EBUSY)
+                    break;
+                nanosleep(&pause, nullptr);
+            }
+            umount2(mountPoint.c_str(), MNT_DETACH);
+            // With autoclear set the device lets go of the image once the driver has
+            // closed it too, even if the driver is still ending.
+            ioctl(m_loop, LOOP_CLR_FD, 0);
+            _exit(0);
         }
-        umount2(path().c_str(), MNT_DETACH);
-        m_mounted = false;
+        close(ends[0]);
+        if (child < 0) {
+            close(ends[1]);
+            return false;
+        }
+        m_guardian = child;
+        m_wakeGuardian = ends[1];
+        return true;
     }
 
     TestDir m_dir;
+    pid_t m_guardian = -1;
+    int m_wakeGuardian = -1;
     int m_loop = -1;
     bool m_mounted = false;
     std::string m_whyNot;
