@@ -28,9 +28,11 @@ public:
 // the calls), yet every file arrives whole, and leaves its folder only then; undo
 // brings every file back to its folder on this disk. The FAT32 driver writes no name
 // beyond ASCII (it refuses them as not permitted): those files stay where they are,
-// each with its line. Moving back from that driver on a busy machine, a copied file
-// now and then looks changed since its copy began and stays on the card with its
-// line; there the undo is held to losing nothing.
+// each with its line. That driver also stamps a file it renames with the time of
+// the rename, so moving back a file, whose source is set aside by a rename before its
+// removal, finds its time changed whenever the two fall into different 2-second
+// steps of FAT's clock; the file then stays on the card with its line. There the
+// undo is held to losing nothing.
 TEST_P(CameraCardPass, MovesIntoAnOutputFolderOnTheCardAndBack)
 {
     FuseDisk card(GetParam());
