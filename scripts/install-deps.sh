@@ -8,6 +8,9 @@ packages=(
     qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev libtbb-dev qt6-translations-l10n
     fonts-ipafont-gothic xvfb xauth
     desktop-file-utils appstream dpkg-dev file lintian
+    libicu-dev
+    # The disks photos arrive on, made and mounted by the tests of foreign disks.
+    exfatprogs exfat-fuse dosfstools fusefat ntfs-3g fuse3
 )
 
 missing=()

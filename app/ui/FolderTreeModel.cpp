@@ -37,7 +37,7 @@ FolderTreeModel::FolderTreeModel(const CString& top, QObject* parent)
     , m_root(std::make_unique<Node>())
 {
     m_root->read = true;
-    m_root->Add(top, platform::hasRawName(top));
+    m_root->Add(top, platform::formToRepair(top) == platform::NameForm::Raw);
 }
 
 FolderTreeModel::~FolderTreeModel() = default;

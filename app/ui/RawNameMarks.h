@@ -1,14 +1,17 @@
 #pragma once
 
 // Which rows of the file list name a file whose name is still raw Shift-JIS on disk,
-// so the list can show the user what 変換 will repair. The answer for a row is looked
+// or decomposed as macOS writes names, so the list can show the user what 変換 will
+// repair. The answer for a row is looked
 // up when the row is first painted and kept until the list is read again.
 
+#include "platform/filesystem.h"
 #include "platform/types.h"
 
 #include <QColor>
 #include <QVariant>
 
+#include <optional>
 #include <string_view>
 #include <unordered_map>
 
@@ -21,12 +24,12 @@ public:
     void SetRoot(CString targetDir);
 
     // The mark of a row's current-name cell for a view role: a colour of its own and
-    // a tooltip when the file's name is raw on disk; nothing otherwise.
+    // a tooltip saying how the name is written when 変換 repairs it; nothing otherwise.
     QVariant Mark(std::string_view folder, std::string_view name, int role) const;
 
 private:
-    bool IsRaw(std::string_view folder, std::string_view name) const;
+    std::optional<platform::NameForm> FormToRepair(std::string_view folder, std::string_view name) const;
 
     CString m_root;
-    mutable std::unordered_map<CString, bool> m_known;
+    mutable std::unordered_map<CString, std::optional<platform::NameForm>> m_known;
 };

@@ -34,6 +34,16 @@ struct Tables {
     std::array<std::uint16_t, 0x10000> toCp932{};
 };
 
+// The duplicate codes of CP932: an NEC or IBM extension code that reads as a
+// character another code is written with (0x8790 and 0x81E0 both read as U+2252 ≒,
+// which is written 0x81E0). Windows reads them and never writes them.
+struct Duplicates {
+    // By duplicate code: the code its character is written with.
+    std::array<std::uint16_t, 0x10000> writtenAs{};
+    // By written code: its duplicates, ascending, kNoCode where there are fewer.
+    std::array<std::array<std::uint16_t, 2>, 0x10000> of{};
+};
+
 class Iconv {
 public:
     Iconv(const char* to, const char* from)
@@ -94,10 +104,27 @@ bool decodeUtf8(std::string_view text, std::size_t& pos, char32_t& codePoint)
     return false;
 }
 
-void addCharacter(Tables& tables, Iconv& toUtf8, Iconv& toCp932, std::uint16_t code, std::string_view bytes)
+std::uint16_t codeOf(std::string_view bytes)
+{
+    const auto first = static_cast<unsigned char>(bytes[0]);
+    return bytes.size() == 1 ? first : std::uint16_t(first << 8 | static_cast<unsigned char>(bytes[1]));
+}
+
+void addCharacter(Tables& tables, Duplicates& duplicates, Iconv& toUtf8, Iconv& toCp932, std::uint16_t code,
+                  std::string_view bytes)
 {
     const auto utf8 = toUtf8.convert(bytes);
-    if (!utf8 || utf8->empty() || utf8->size() > 3 || toCp932.convert(*utf8) != std::string(bytes))
+    if (!utf8 || utf8->empty() || utf8->size() > 3)
+        return;
+    const auto back = toCp932.convert(*utf8);
+    if (back && !back->empty() && back->size() <= 2 && *back != bytes) {
+        const std::uint16_t written = codeOf(*back);
+        duplicates.writtenAs[code] = written;
+        auto& of = duplicates.of[written];
+        (of[0] == kNoCode ? of[0] : of[1]) = code;
+        return;
+    }
+    if (back != std::string(bytes))
         return;
     std::size_t pos = 0;
     char32_t codePoint = 0;
@@ -112,32 +139,47 @@ void addCharacter(Tables& tables, Iconv& toUtf8, Iconv& toCp932, std::uint16_t c
 // The characters of CP932: every byte that is no lead byte, and every lead byte with
 // every trail byte (0x40 to 0xFC). A character that iconv refuses, or that comes back
 // as another code (such as an NEC duplicate), stays out, as does the code point that
-// only reaches CP932 as such a duplicate.
-Tables buildTables()
-{
+// only reaches CP932 as such a duplicate; the duplicates are noted apart.
+struct Built {
     Tables tables;
+    Duplicates duplicates;
+};
+
+Built buildTables()
+{
+    Built built;
+    Tables& tables = built.tables;
+    Duplicates& duplicates = built.duplicates;
     tables.toCp932.fill(kNoCode);
+    duplicates.writtenAs.fill(kNoCode);
+    duplicates.of.fill({kNoCode, kNoCode});
     Iconv toUtf8("UTF-8", "CP932");
     Iconv toCp932("CP932", "UTF-8");
     for (unsigned single = 0; single <= 0xFF; ++single) {
         if (!cp932::isLeadByte(static_cast<unsigned char>(single)))
-            addCharacter(tables, toUtf8, toCp932, std::uint16_t(single), std::string(1, char(single)));
+            addCharacter(tables, duplicates, toUtf8, toCp932, std::uint16_t(single), std::string(1, char(single)));
     }
     for (unsigned lead = 0x81; lead <= 0xFC; ++lead) {
         if (!cp932::isLeadByte(static_cast<unsigned char>(lead)))
             continue;
         for (unsigned trail = 0x40; trail <= 0xFC; ++trail) {
             const char bytes[2] = {char(lead), char(trail)};
-            addCharacter(tables, toUtf8, toCp932, std::uint16_t(lead << 8 | trail), std::string_view(bytes, 2));
+            addCharacter(tables, duplicates, toUtf8, toCp932, std::uint16_t(lead << 8 | trail),
+                         std::string_view(bytes, 2));
         }
     }
-    return tables;
+    return built;
+}
+
+const Built& windowsBuilt()
+{
+    static const Built built = buildTables();
+    return built;
 }
 
 const Tables& windowsTables()
 {
-    static const Tables built = buildTables();
-    return built;
+    return windowsBuilt().tables;
 }
 
 // The EUC-JP bytes of a double-byte CP932 character of JIS X 0208 (lead bytes 0x81
@@ -345,6 +387,38 @@ bool isUtf8(std::string_view text)
 const std::vector<MappingPair>& mappingPairs()
 {
     return pairs();
+}
+
+std::optional<std::string> windowsReading(std::string_view cp932Bytes)
+{
+    const Built& built = windowsBuilt();
+    std::string text(cp932Bytes);
+    for (std::size_t pos = 0; pos < text.size();) {
+        const auto first = static_cast<unsigned char>(text[pos]);
+        if (cp932::isLeadByte(first) && pos + 1 == text.size())
+            return std::nullopt;
+        const std::uint16_t code = cp932::isLeadByte(first) ? codeOf(std::string_view(text).substr(pos, 2)) : first;
+        if (built.tables.toUtf8[code].length == 0) {
+            // Every duplicate is double-byte, and so is the code it is written with.
+            const std::uint16_t written = built.duplicates.writtenAs[code];
+            if (written == kNoCode || written <= 0xFF)
+                return std::nullopt;
+            text[pos] = char(written >> 8);
+            text[pos + 1] = char(written & 0xFF);
+        }
+        pos += code > 0xFF ? 2 : 1;
+    }
+    return text;
+}
+
+std::array<std::uint16_t, 2> duplicateCodes(std::uint16_t code)
+{
+    auto of = windowsBuilt().duplicates.of[code];
+    for (auto& duplicate : of) {
+        if (duplicate == kNoCode)
+            duplicate = 0;
+    }
+    return of;
 }
 
 } // namespace codec

@@ -156,6 +156,16 @@ int copyExtendedAttributes(int in, int out)
     return 0;
 }
 
+// Whether a metadata change was refused because the destination cannot hold it: FAT
+// and exFAT keep no Unix mode or owner, and their drivers say so in different words
+// (the kernel's refuse the change, a FUSE driver may not implement the call at all).
+// The file itself is complete without it, so such an answer is no reason to fail the
+// move, as for a move by hand.
+bool metadataNotHeld(int error)
+{
+    return error == EPERM || error == EOPNOTSUPP || error == ENOSYS;
+}
+
 // Gives the copy the source's owner, group, mode, extended attributes and times.
 // Where the owner or the group cannot be kept (a user who is not root, a disk
 // without owners), the copy is the mover's, and then it must not keep a set-user-ID
@@ -172,14 +182,12 @@ int copyAttributes(int in, int out, const struct stat& source)
         mode &= ~S_ISUID;
     if (copy.st_gid != source.st_gid)
         mode &= ~S_ISGID;
-    // A FAT or exFAT disk cannot hold a Unix mode and refuses the change; the file
-    // itself is complete, so that is no reason to fail the move.
-    if (fchmod(out, mode) != 0 && errno != EPERM && errno != EOPNOTSUPP)
+    if (fchmod(out, mode) != 0 && !metadataNotHeld(errno))
         return errno;
     if (const int error = copyExtendedAttributes(in, out))
         return error;
     const timespec times[2] = {source.st_atim, source.st_mtim};
-    return futimens(out, times) == 0 ? 0 : errno;
+    return futimens(out, times) == 0 || metadataNotHeld(errno) ? 0 : errno;
 }
 
 bool noUnnamedFiles(int error)

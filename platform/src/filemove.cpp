@@ -9,7 +9,9 @@
 #include "moveways.h"
 
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -288,11 +290,23 @@ bool equalIgnoringAsciiCase(std::string_view a, std::string_view b)
                       [&](char x, char y) { return lower(x) == lower(y); });
 }
 
-// Whether to names the very file that from names, in the same folder, under a name
-// that differs from from's only in ASCII letter case: what a file system that ignores
-// case reports as "exists" for a rename that only changes case. Two hard links of
-// one file whose names differ in case look the same from here; the rename through a
-// temporary name tells the two apart without harm. Names that differ in more than
+// Whether the folder is on a FUSE file system. The FAT and exFAT drivers there fold
+// case but give each spelling of a name an inode of its own, so the inode cannot
+// tell whether two spellings name one file.
+bool onFuse(const std::string& folder)
+{
+    struct statfs fs {};
+    return statfs(folder.c_str(), &fs) == 0 && fs.f_type == FUSE_SUPER_MAGIC;
+}
+
+// Whether to may name the very file that from names, in the same folder, under a
+// name that differs from from's only in ASCII letter case: what a file system that
+// ignores case reports as "exists" for a rename that only changes case. Most say so
+// by giving both spellings one inode; on FUSE, where the inode cannot tell, it is
+// taken to be so. Either way the rename through a temporary name decides without
+// harm: its first step frees to only if to is from, and where to is another file
+// (two hard links of one file, or two files of a disk that keeps case apart) its
+// second step finds to taken and the file goes back. Names that differ in more than
 // ASCII case (full-width letters, say) are not taken for this, so such a rename on a
 // case-ignoring disk fails as "exists", which is safe.
 bool isCaseOnlyRename(const std::string& from, const std::string& to)
@@ -301,11 +315,11 @@ bool isCaseOnlyRename(const std::string& from, const std::string& to)
     const auto toName = lastComponent(to);
     if (fromName == toName || !equalIgnoringAsciiCase(fromName, toName))
         return false;
+    const std::string folder = parentFolder(from);
     struct stat fromEntry {}, toEntry {}, fromFolder {}, toFolder {};
     return lstat(from.c_str(), &fromEntry) == 0 && lstat(to.c_str(), &toEntry) == 0
-        && sameEntry(fromEntry, toEntry)
-        && stat(parentFolder(from).c_str(), &fromFolder) == 0
-        && stat(parentFolder(to).c_str(), &toFolder) == 0 && sameEntry(fromFolder, toFolder);
+        && stat(folder.c_str(), &fromFolder) == 0 && stat(parentFolder(to).c_str(), &toFolder) == 0
+        && sameEntry(fromFolder, toFolder) && (sameEntry(fromEntry, toEntry) || onFuse(folder));
 }
 
 // Renames in two no-replace steps through a temporary name in the same folder. On a

@@ -29,11 +29,81 @@ bool exists(const std::string& native)
     return lstat(native.c_str(), &st) == 0;
 }
 
+// A raw name may spell a character with one of its duplicate codes (an NEC or IBM
+// extension that Windows reads as the same character), so one text has several raw
+// spellings. At most this many are looked for; a raw name among more is left out, as
+// a path might not reach it.
+constexpr std::size_t kMaxRawSpellings = 8;
+
+std::uint16_t codeAt(std::string_view text, std::size_t pos)
+{
+    return std::uint16_t(static_cast<unsigned char>(text[pos]) << 8 | static_cast<unsigned char>(text[pos + 1]));
+}
+
+// The characters of a CP932 text that have duplicate codes, each with its written
+// code and its duplicates, and how many raw spellings they make (0: too many). With
+// at least two choices each, three such characters reach the limit.
+struct RawSpellings {
+    std::array<std::size_t, 3> at{};
+    std::array<std::array<std::uint16_t, 3>, 3> codes{};
+    std::array<std::size_t, 3> choices{};
+    std::size_t spots = 0;
+    std::size_t count = 1;
+
+    explicit RawSpellings(std::string_view text)
+    {
+        for (std::size_t pos = 0; pos < text.size(); pos += cp932::charLength(text, pos)) {
+            if (cp932::charLength(text, pos) != 2)
+                continue;
+            const std::uint16_t code = codeAt(text, pos);
+            const auto duplicates = codec::duplicateCodes(code);
+            if (duplicates[0] == 0)
+                continue;
+            const std::size_t options = duplicates[1] == 0 ? 2 : 3;
+            if (spots == at.size() || count * options > kMaxRawSpellings) {
+                count = 0;
+                return;
+            }
+            at[spots] = pos;
+            codes[spots] = {code, duplicates[0], duplicates[1]};
+            choices[spots++] = options;
+            count *= options;
+        }
+    }
+
+    // Raw spelling number index of text (0 is the text's own bytes); the first
+    // character's choice counts slowest.
+    std::string spelling(std::string_view text, std::size_t index) const
+    {
+        std::string spelled(text);
+        for (std::size_t spot = spots; spot-- > 0;) {
+            const std::uint16_t code = codes[spot][index % choices[spot]];
+            index /= choices[spot];
+            spelled[at[spot]] = char(code >> 8);
+            spelled[at[spot] + 1] = char(code & 0xFF);
+        }
+        return spelled;
+    }
+
+    // Which spelling a raw name of the text is, in the order above.
+    std::size_t indexOf(std::string_view native) const
+    {
+        std::size_t index = 0;
+        for (std::size_t spot = 0; spot < spots; ++spot) {
+            std::size_t choice = 0;
+            while (choice + 1 < choices[spot] && codes[spot][choice] != codeAt(native, at[spot]))
+                ++choice;
+            index = index * choices[spot] + choice;
+        }
+        return index;
+    }
+};
+
 // The native forms one CP932 component can have, in the order the listing prefers
 // them; forms that write the text alike appear once. Empty when the text is no CP932.
 struct Spellings {
-    std::array<std::string, 3> native;
-    std::array<NameForm, 3> form{};
+    std::array<std::string, 4 + kMaxRawSpellings> native;
+    std::array<NameForm, 4 + kMaxRawSpellings> form{};
     std::size_t count = 0;
 
     void add(std::string text, NameForm as)
@@ -46,23 +116,21 @@ struct Spellings {
         form[count++] = as;
     }
 
-    void drop(NameForm as)
+    // The decomposition of a UTF-8 spelling, where it differs and composes back to
+    // it. A character whose decomposition is another character (U+F929 to U+6717, a
+    // duplicate kanji) does not compose back; its decomposition is the composed name
+    // of another text, not a form of this one.
+    void addDecomposed(const std::string& utf8, NameForm as)
     {
-        std::size_t kept = 0;
-        for (std::size_t i = 0; i < count; ++i) {
-            if (form[i] == as)
-                continue;
-            if (kept != i) {
-                native[kept] = std::move(native[i]);
-                form[kept] = form[i];
-            }
-            ++kept;
-        }
-        count = kept;
+        auto decomposition = codec::decomposed(utf8);
+        if (decomposition && *decomposition != utf8 && codec::composed(*decomposition) == utf8)
+            add(std::move(*decomposition), as);
     }
 };
 
-Spellings spellingsOf(std::string_view component)
+// The spellings of a component; the forms a rename repairs (raw and decomposed) only
+// with repairable, for a folder that may hold them.
+Spellings spellingsOf(std::string_view component, bool repairable = true)
 {
     Spellings spellings;
     auto windows = codec::toUtf8(component);
@@ -71,12 +139,41 @@ Spellings spellingsOf(std::string_view component)
     spellings.add(std::move(*windows), NameForm::Windows);
     if (isAscii(component))
         return spellings;
-    spellings.add(*codec::toUtf8(component, codec::Mapping::Jis), NameForm::Jis);
+    auto jis = *codec::toUtf8(component, codec::Mapping::Jis);
+    spellings.add(jis, NameForm::Jis);
+    if (!repairable)
+        return spellings;
     // Raw bytes that happen to be UTF-8 would be read back as another text, so they
     // are no form of this one.
-    if (!codec::isUtf8(component))
-        spellings.add(std::string(component), NameForm::Raw);
+    const RawSpellings raw(component);
+    for (std::size_t index = 0; index < std::max<std::size_t>(raw.count, 1); ++index) {
+        std::string spelled = raw.spelling(component, index);
+        if (!codec::isUtf8(spelled))
+            spellings.add(std::move(spelled), NameForm::Raw);
+    }
+    spellings.addDecomposed(spellings.native[0], NameForm::Decomposed);
+    spellings.addDecomposed(jis, NameForm::DecomposedJis);
     return spellings;
+}
+
+// The form a renamed entry is written in: a raw name becomes UTF-8, a decomposed one
+// composed in its own mapping, and every other keeps its form.
+NameForm writtenForm(NameForm sourceForm)
+{
+    switch (sourceForm) {
+    case NameForm::Raw:
+    case NameForm::Decomposed:
+        return NameForm::Windows;
+    case NameForm::DecomposedJis:
+        return NameForm::Jis;
+    default:
+        return sourceForm;
+    }
+}
+
+bool isRepairedForm(NameForm form)
+{
+    return writtenForm(form) != form;
 }
 
 // Calls visit(component, separated) for each component of an internal path, where
@@ -109,9 +206,21 @@ struct FormBefore {
     bool operator()(const DirEntry& a, const DirEntry& b) const
     {
         const int order = a.name.compare(b.name);
-        return order < 0 || (order == 0 && a.form < b.form);
+        return order < 0
+            || (order == 0 && (a.form < b.form || (a.form == b.form && a.rawSpelling < b.rawSpelling)));
     }
 };
+
+// The text of a raw name: its bytes as Windows reads them, where that text converts
+// and its raw spellings are few enough to be looked for.
+bool rawText(std::string_view nativeName, CString& text)
+{
+    auto reading = codec::windowsReading(nativeName);
+    if (!reading || !codec::toUtf8(*reading) || (*reading != nativeName && RawSpellings(*reading).count == 0))
+        return false;
+    text = std::move(*reading);
+    return true;
+}
 
 // The path with every component in UTF-8 by the Windows mapping.
 std::optional<std::string> windowsForm(std::string_view internal)
@@ -152,7 +261,7 @@ ResolvedPath firstExisting(const std::string& folder, const Spellings& spellings
 NewEntryPath newEntryIn(const std::string& folder, const Spellings& spellings, NameForm sourceForm,
                         std::string_view nativeSource)
 {
-    const NameForm written = sourceForm == NameForm::Raw ? NameForm::Windows : sourceForm;
+    const NameForm written = writtenForm(sourceForm);
     NewEntryPath path;
     for (std::size_t i = 0; i < spellings.count; ++i) {
         if (spellings.form[i] == written)
@@ -169,22 +278,38 @@ NewEntryPath newEntryIn(const std::string& folder, const Spellings& spellings, N
     return path;
 }
 
-// Whether a folder holds a name that is not UTF-8, as a raw name is not. A folder
-// that cannot be read may hold anything.
-bool holdsNameNotUtf8(const std::string& folder)
+// Whether a folder holds a name that a rename repairs: one that is not UTF-8, as a
+// raw name is not, or not composed, as a decomposed one is not. A folder that cannot
+// be read may hold anything.
+bool holdsNameToRepair(const std::string& folder)
 {
     DIR* dir = opendir(folder.empty() ? "." : folder.c_str());
     if (!dir)
         return true;
     bool found = false;
     while (const dirent* entry = readdir(dir)) {
-        if (!codec::isUtf8(entry->d_name)) {
+        const std::string_view name = entry->d_name;
+        if (!isAscii(name) && (!codec::isUtf8(name) || codec::composed(name) != name)) {
             found = true;
             break;
         }
     }
     closedir(dir);
     return found;
+}
+
+// The text of a name macOS wrote: the composition of a decomposed name that is
+// exactly the decomposition of a text CP932 holds, in one of the two mappings.
+std::optional<NameForm> decomposedName(std::string_view nativeName, CString& text)
+{
+    const auto whole = codec::composed(nativeName);
+    if (!whole || *whole == nativeName || codec::decomposed(*whole) != nativeName)
+        return std::nullopt;
+    if (codec::fromUtf8(*whole, text))
+        return NameForm::Decomposed;
+    if (codec::fromUtf8(*whole, text, codec::Mapping::Jis))
+        return NameForm::DecomposedJis;
+    return std::nullopt;
 }
 
 } // namespace
@@ -231,10 +356,12 @@ std::optional<std::string> nativePath(std::string_view internal)
     return resolved ? std::optional<std::string>(std::move(resolved->native)) : std::nullopt;
 }
 
-bool hasRawName(std::string_view internal)
+std::optional<NameForm> formToRepair(std::string_view internal)
 {
     const auto resolved = resolvePath(internal);
-    return resolved && resolved->lastForm == NameForm::Raw;
+    if (!resolved || !isRepairedForm(resolved->lastForm))
+        return std::nullopt;
+    return resolved->lastForm;
 }
 
 namespace {
@@ -309,22 +436,21 @@ std::optional<Result> PathResolver::inFolder(std::string_view internal, Answer a
         }
         known = m_folders.emplace(key, std::move(folder)).first;
     }
-    Spellings spellings = spellingsOf(internal.substr(last));
+    // The pass never writes a raw or a decomposed name (it repairs them), so a folder
+    // that held none when it was read holds none later either.
+    const std::string_view name = internal.substr(last);
+    const Spellings spellings = spellingsOf(name, !isAscii(name) && mayHoldNameToRepair(known->second));
     if (spellings.count == 0)
         return std::nullopt;
-    // The pass never writes a raw name (it repairs them into UTF-8), so a folder that
-    // held none when it was read holds none later either.
-    if (spellings.count > 1 && !mayHoldRaw(known->second))
-        spellings.drop(NameForm::Raw);
     return answer(known->second.native, spellings);
 }
 
-bool PathResolver::mayHoldRaw(Folder& folder)
+bool PathResolver::mayHoldNameToRepair(Folder& folder)
 {
     // A pass of one move in a folder pays for one look-up, not for reading the folder.
-    if (!folder.holdsRaw && ++folder.namesAsked >= 2)
-        folder.holdsRaw = holdsNameNotUtf8(folder.native);
-    return folder.holdsRaw.value_or(true);
+    if (!folder.holdsToRepair && ++folder.namesAsked >= 2)
+        folder.holdsToRepair = holdsNameToRepair(folder.native);
+    return folder.holdsToRepair.value_or(true);
 }
 
 std::optional<ResolvedPath> PathResolver::resolve(std::string_view internal)
@@ -373,9 +499,10 @@ std::optional<NameForm> holdableName(std::string_view nativeName, CString& text)
     if (!codec::fromUtf8(nativeName, text)) {
         if (codec::fromUtf8(nativeName, text, codec::Mapping::Jis)) {
             form = NameForm::Jis;
-        } else if (!codec::isUtf8(nativeName) && codec::toUtf8(nativeName)) {
-            text.assign(nativeName);
+        } else if (!codec::isUtf8(nativeName) && rawText(nativeName, text)) {
             form = NameForm::Raw;
+        } else if (const auto decomposed = decomposedName(nativeName, text)) {
+            form = *decomposed;
         } else {
             return std::nullopt;
         }
@@ -438,6 +565,8 @@ bool listDirectory(const CString& folder, std::vector<DirEntry>& entries, std::v
             continue;
         }
         out.form = *form;
+        if (out.form == NameForm::Raw && out.name != name)
+            out.rawSpelling = static_cast<std::uint8_t>(RawSpellings(out.name).indexOf(name));
         otherForms = otherForms || out.form != NameForm::Windows;
         entries.push_back(std::move(out));
     }

@@ -1,5 +1,5 @@
 // The codec over arbitrary bytes, read once as CP932 and once as UTF-8, against the
-// C library's iconv. What the codec promises under the Windows mapping for every
+// C library's iconv; Windows' reading of raw bytes and the Unicode normalization too. What the codec promises under the Windows mapping for every
 // text: it refuses it, or its answer comes back exactly; it agrees with iconv's
 // CP932 wherever iconv has an answer; and it refuses only where iconv has none or
 // iconv's own answer does not come back exactly.
@@ -146,6 +146,37 @@ void CheckJisMapping(std::string_view input)
         FUZZ_CHECK(cp932Text == codec::fromUtf8(input));
 }
 
+// Windows' reading of raw bytes against iconv's: the text reads as the bytes do,
+// character for character, and is written as iconv writes what it reads. Bytes that
+// convert already are their own reading.
+void CheckWindowsReading(std::string_view cp932Bytes)
+{
+    const auto reading = codec::windowsReading(cp932Bytes);
+    if (codec::toUtf8(cp932Bytes))
+        FUZZ_CHECK(reading == std::string(cp932Bytes));
+    if (!reading)
+        return;
+    FUZZ_CHECK(reading->size() == cp932Bytes.size());
+    FUZZ_CHECK(codec::windowsReading(*reading) == *reading);
+    const auto read = ToUtf8()(cp932Bytes);
+    if (const auto utf8 = codec::toUtf8(*reading))
+        FUZZ_CHECK(read == *utf8);
+}
+
+// Composition and decomposition take UTF-8 only, and each is the fixed point of the
+// other's result.
+void CheckNormalization(std::string_view input)
+{
+    const auto composed = codec::composed(input);
+    const auto decomposed = codec::decomposed(input);
+    FUZZ_CHECK(composed.has_value() == codec::isUtf8(input) && decomposed.has_value() == composed.has_value());
+    if (!composed)
+        return;
+    FUZZ_CHECK(codec::isUtf8(*composed) && codec::isUtf8(*decomposed));
+    FUZZ_CHECK(codec::decomposed(*composed) == *decomposed);
+    FUZZ_CHECK(codec::composed(*decomposed) == *composed);
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -154,6 +185,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     CheckCp932ToUtf8(input);
     CheckUtf8ToCp932(input);
     CheckJisMapping(input);
+    CheckWindowsReading(input);
+    CheckNormalization(input);
     FUZZ_CHECK(codec::isUtf8(input) == ToUtf32()(input).has_value());
     return 0;
 }

@@ -1,5 +1,6 @@
 // Names in each of the forms a CP932 text can have on disk (UTF-8 by the Windows
-// mapping, UTF-8 by the JIS mapping, raw CP932 bytes), on real trees: what a folder
+// mapping, UTF-8 by the JIS mapping, raw CP932 bytes, the decomposition macOS writes
+// of either UTF-8 form), on real trees: what a folder
 // listing makes of them, which entry a path built from a listed name reaches, and in
 // which form a rename writes the new name.
 
@@ -9,6 +10,7 @@
 #include "platform/movepass.h"
 
 #include "TestDir.h"
+#include "TreeContents.h"
 
 #include <gtest/gtest.h>
 
@@ -16,6 +18,7 @@
 #include <fstream>
 #include <map>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -35,6 +38,15 @@ CString Sjis(const std::string& utf8)
 std::string Jis(const std::string& windowsUtf8)
 {
     return *codec::toUtf8(Sjis(windowsUtf8), codec::Mapping::Jis);
+}
+
+// A name as macOS writes it: が as か followed by U+3099.
+std::string Nfd(const std::string& utf8)
+{
+    const auto decomposition = codec::decomposed(utf8);
+    if (!decomposition || *decomposition == utf8)
+        throw std::invalid_argument("test text has no decomposed form");
+    return *decomposition;
 }
 
 CString Internal(const TestDir& dir, const CString& relative = {})
@@ -72,6 +84,11 @@ TEST(NameForms, EachFormIsListedAndItsPathReachesIt)
         {"～全角チルダ.jpg", Sjis("～全角チルダ.jpg"), NameForm::Windows},
         {std::string(Sjis("テスト.jpg")), Sjis("テスト.jpg"), NameForm::Raw},
         {std::string(Sjis("ソ表.jpg")), Sjis("ソ表.jpg"), NameForm::Raw}, // trail bytes 0x5C
+        {"\x87\x90x.jpg", Sjis("≒x.jpg"), NameForm::Raw},         // NEC duplicate of 0x81E0
+        {"\xED\x40\xED\x5C.jpg", "\xFA\x5C\xFA\x78.jpg", NameForm::Raw}, // NEC-selected IBM kanji
+        {Nfd("ガイドブック.jpg"), Sjis("ガイドブック.jpg"), NameForm::Decomposed},
+        {Nfd("ぱぴぷ_ソ.jpg"), Sjis("ぱぴぷ_ソ.jpg"), NameForm::Decomposed},
+        {Nfd(Jis("〜がけ.jpg")), Sjis("〜がけ.jpg"), NameForm::DecomposedJis},
     };
     // Every pair's JIS code point, typed as an input method types it.
     for (const auto& pair : codec::mappingPairs()) {
@@ -93,7 +110,10 @@ TEST(NameForms, EachFormIsListedAndItsPathReachesIt)
         ASSERT_TRUE(resolved);
         EXPECT_EQ(resolved->native, dir.path(c.native));
         EXPECT_EQ(resolved->lastForm, c.form);
-        EXPECT_EQ(platform::hasRawName(Internal(dir, c.text)), c.form == NameForm::Raw);
+        const bool repaired = c.form == NameForm::Raw || c.form == NameForm::Decomposed
+            || c.form == NameForm::DecomposedJis;
+        EXPECT_EQ(platform::formToRepair(Internal(dir, c.text)),
+                  repaired ? std::optional<NameForm>(c.form) : std::nullopt);
     }
 }
 
@@ -107,13 +127,15 @@ TEST(NameForms, PathsGoThroughRawFolders)
     EXPECT_EQ(platform::nativePath(Internal(dir, inside)), dir.path(rawFolder + "/" + std::string(Sjis("海")) + "/a.jpg"));
     EXPECT_EQ(platform::statPath(Internal(dir, inside))->size, 1u);
     EXPECT_EQ(List(dir, Sjis("旅行")).names.at(Sjis("海")), NameForm::Raw);
-    EXPECT_FALSE(platform::hasRawName(Internal(dir, inside)));
+    EXPECT_FALSE(platform::formToRepair(Internal(dir, inside)));
     EXPECT_EQ(List(dir).names.at(Sjis("旅行")), NameForm::Raw);
 }
 
-// Names that read as the same text: the first by form (Windows, JIS, raw) is listed,
-// and is what the path reaches; the others are left out and handed back. Names that
-// cannot be held at all are left out too, with their extension where it can be read.
+// Names that read as the same text: the first by form (Windows, JIS, raw, decomposed)
+// is listed, of raw names the text's own bytes before spellings with duplicate codes
+// (ascending), and is what the path reaches; the others are left out and handed back.
+// Names that cannot be held at all are left out too, with their extension where it
+// can be read, and so is a raw name with too many duplicate codes to look for.
 TEST(NameForms, TwinsAndNamesWithoutATextAreLeftOut)
 {
     TestDir dir;
@@ -125,6 +147,16 @@ TEST(NameForms, TwinsAndNamesWithoutATextAreLeftOut)
     dir.file(std::string(Sjis("−b.jpg")), "raw twin of a JIS name");
     dir.folder(std::string(Sjis("写真")));
     dir.folder("写真");
+    dir.file(Nfd("が.jpg"), "decomposed twin");
+    dir.file("が.jpg", "composed");
+    dir.folder(Nfd("ドキュメント"));
+    dir.file("\xE3\x81\x8C" + Nfd("が.jpg"), "partly decomposed"); // が + か U+3099
+    dir.file(Nfd("caf\xC3\xA9.gif"));                                  // é: no CP932 character
+    dir.file("\x81\xE0y.jpg", "raw");                                   // ≒ as written
+    dir.file("\x87\x90y.jpg", "raw twin by a duplicate code");
+    dir.file("\xEE\xF9z.jpg", "NEC-selected ¬");                        // two duplicates of 0x81CA
+    dir.file("\xFA\x54z.jpg", "IBM ¬");
+    dir.file("\x87\x90\x87\x90\x87\x90\x87\x90.jpg");                          // too many spellings to look for
     dir.file("caf\xC3\xA9.png");
     dir.file("\xFF\xFE");
     dir.file("tab\there.txt");
@@ -134,17 +166,23 @@ TEST(NameForms, TwinsAndNamesWithoutATextAreLeftOut)
     EXPECT_EQ(listed.names, (std::map<CString, NameForm>{{Sjis("～a.jpg"), NameForm::Windows},
                                                           {Sjis("テ.jpg"), NameForm::Windows},
                                                           {Sjis("−b.jpg"), NameForm::Jis},
-                                                          {Sjis("写真"), NameForm::Windows}}));
+                                                          {Sjis("写真"), NameForm::Windows},
+                                                          {Sjis("が.jpg"), NameForm::Windows},
+                                                          {Sjis("ドキュメント"), NameForm::Decomposed},
+                                                          {Sjis("≒y.jpg"), NameForm::Raw},
+                                                          {Sjis("¬z.jpg"), NameForm::Raw}}));
     std::vector<std::pair<bool, std::optional<CString>>> leftOut;
     for (const auto& entry : listed.leftOut)
         leftOut.emplace_back(entry.isDirectory, entry.extension);
     std::sort(leftOut.begin(), leftOut.end());
     EXPECT_EQ(leftOut, (std::vector<std::pair<bool, std::optional<CString>>>{
-                           {false, std::nullopt}, {false, "jpg"}, {false, "jpg"}, {false, "jpg"}, {false, "jpg"},
-                           {false, "png"}, {false, "txt"}, {true, Sjis("写真")}}));
+                           {false, std::nullopt}, {false, "gif"}, {false, "jpg"}, {false, "jpg"}, {false, "jpg"},
+                           {false, "jpg"}, {false, "jpg"}, {false, "jpg"}, {false, "jpg"}, {false, "jpg"},
+                           {false, "jpg"}, {false, "png"}, {false, "txt"}, {true, Sjis("写真")}}));
 
     for (const auto& [text, content] : std::map<std::string, std::string>{
-             {"～a.jpg", "windows"}, {"テ.jpg", "utf-8"}, {"−b.jpg", "jis only"}}) {
+             {"～a.jpg", "windows"}, {"テ.jpg", "utf-8"}, {"−b.jpg", "jis only"}, {"が.jpg", "composed"},
+             {"≒y.jpg", "raw"}, {"¬z.jpg", "NEC-selected ¬"}}) {
         const auto native = platform::nativePath(Internal(dir, Sjis(text)));
         std::ifstream in(*native, std::ios::binary);
         EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), content) << text;
@@ -186,7 +224,11 @@ INSTANTIATE_TEST_SUITE_P(NameForms, NameFormMove, testing::Values(
     MoveCase{"jis_keeps_minus", Jis("−5度.jpg"), "−5度_冬.jpg", Jis("−5度_冬.jpg")},
     MoveCase{"windows_stays_windows", "～全角チルダ.jpg", "～全角.jpg", "～全角.jpg"},
     MoveCase{"raw_becomes_utf8", std::string(Sjis("テスト.jpg")), "テスト.jpg", "テスト.jpg"},
-    MoveCase{"raw_renamed_becomes_utf8", std::string(Sjis("テスト.jpg")), "001_テスト.jpg", "001_テスト.jpg"}),
+    MoveCase{"raw_renamed_becomes_utf8", std::string(Sjis("テスト.jpg")), "001_テスト.jpg", "001_テスト.jpg"},
+    MoveCase{"raw_duplicate_code_becomes_utf8", "\x87\x90x.jpg", "≒x.jpg", "≒x.jpg"},
+    MoveCase{"decomposed_becomes_composed", Nfd("ガイド.jpg"), "ガイド.jpg", "ガイド.jpg"},
+    MoveCase{"decomposed_renamed_becomes_composed", Nfd("ガイド.jpg"), "001_ガイド.jpg", "001_ガイド.jpg"},
+    MoveCase{"decomposed_jis_keeps_wave_dash", Nfd(Jis("〜がけ.jpg")), "〜がけ.jpg", Jis("〜がけ.jpg")}),
     [](const auto& info) { return std::string(info.param.label); });
 
 // A new name that the folder already holds in another form would be a second entry
@@ -196,8 +238,9 @@ TEST(NameForms, ANameTakenInAnotherFormIsRefused)
     TestDir dir;
     dir.file(Jis("〜a.jpg"), "jis");
     dir.file(std::string(Sjis("テ.jpg")), "raw");
+    dir.file(Nfd("ぱ.jpg"), "decomposed");
     dir.file("b.jpg", "b");
-    for (const char* taken : {"〜a.jpg", "テ.jpg"})
+    for (const char* taken : {"〜a.jpg", "テ.jpg", "ぱ.jpg"})
         EXPECT_EQ(platform::moveFileNoReplace(Internal(dir, "b.jpg"), Internal(dir, Sjis(taken))),
                   platform::MoveResult::DestinationExists) << taken;
     EXPECT_EQ(dir.read("b.jpg"), "b");
@@ -205,6 +248,23 @@ TEST(NameForms, ANameTakenInAnotherFormIsRefused)
     EXPECT_EQ(dir.read(std::string(Sjis("テ.jpg"))), "raw");
     EXPECT_FALSE(dir.exists("～a.jpg"));
     EXPECT_FALSE(dir.exists("テ.jpg"));
+    EXPECT_EQ(dir.read(Nfd("ぱ.jpg")), "decomposed");
+    EXPECT_FALSE(dir.exists("ぱ.jpg"));
+}
+
+// A duplicate kanji whose decomposition is another kanji (U+F929 to 朗 U+6717) has no
+// decomposed form: the file named 朗 is no twin of it, and a rename to it is made.
+TEST(NameForms, ADuplicateKanjiIsNoDecomposedTwin)
+{
+    TestDir dir;
+    const CString duplicate = codec::fromUtf8("\xEF\xA4\xA9.jpg").value(); // U+F929
+    dir.file("朗.jpg", "kanji");
+    dir.file("b.jpg", "b");
+    EXPECT_EQ(List(dir).names.count(duplicate), 0u);
+    EXPECT_EQ(platform::moveFileNoReplace(Internal(dir, "b.jpg"), Internal(dir, duplicate)),
+              platform::MoveResult::Moved);
+    EXPECT_EQ(dir.read("\xEF\xA4\xA9.jpg"), "b");
+    EXPECT_EQ(dir.read("朗.jpg"), "kanji");
 }
 
 // A destination folder whose name is raw is reached through that name.
@@ -238,6 +298,9 @@ TEST(NameForms, OnePassKeepsTheChecksOfEveryMove)
     dir.file("a/" + std::string(Sjis("テ.jpg")), "raw");
     dir.file(rawFolder + "/x.jpg", "x");
     dir.file(rawFolder + "/y.jpg", "y");
+    dir.file("m/1.jpg", "m1");
+    dir.file("m/2.jpg", "m2");
+    dir.file("m/" + Nfd("ば.jpg"), "decomposed");
     const std::vector<std::pair<CString, CString>> moves = {
         {"a\\" + Sjis("写1.jpg"), "a\\" + Sjis("写3.jpg")},
         {"a\\" + Sjis("写2.jpg"), "a\\" + Sjis("テ.jpg")},
@@ -245,6 +308,9 @@ TEST(NameForms, OnePassKeepsTheChecksOfEveryMove)
         {Sjis("写真") + "\\x.jpg", Sjis("写真") + "\\x2.jpg"},
         {Sjis("写真"), Sjis("写真")},
         {Sjis("写真") + "\\y.jpg", Sjis("写真") + "\\y2.jpg"},
+        {"m\\1.jpg", "m\\3.jpg"},
+        {"m\\2.jpg", "m\\" + Sjis("ば.jpg")},
+        {"m\\3.jpg", "m\\" + Sjis("ば.jpg")},
     };
     Outcomes outcomes;
     {
@@ -254,7 +320,10 @@ TEST(NameForms, OnePassKeepsTheChecksOfEveryMove)
     }
     EXPECT_EQ(outcomes.results, (std::vector<MoveResult>{MoveResult::Moved, MoveResult::DestinationExists,
                                                          MoveResult::DestinationExists, MoveResult::Moved,
-                                                         MoveResult::Moved, MoveResult::Moved}));
+                                                         MoveResult::Moved, MoveResult::Moved, MoveResult::Moved,
+                                                         MoveResult::DestinationExists,
+                                                         MoveResult::DestinationExists}));
+    EXPECT_EQ(Files(dir.path("m")), (TreeFiles{{"2.jpg", "m2"}, {"3.jpg", "m1"}, {Nfd("ば.jpg"), "decomposed"}}));
     EXPECT_EQ(dir.read("a/写2.jpg"), "2");
     EXPECT_EQ(dir.read("a/写3.jpg"), "1");
     EXPECT_EQ(dir.read("a/" + std::string(Sjis("テ.jpg"))), "raw");

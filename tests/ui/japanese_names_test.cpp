@@ -1,6 +1,7 @@
 // Japanese names as Linux disks hold them, through the real dialog on real trees:
 // names typed with the JIS code points (U+301C WAVE DASH, U+2212 MINUS SIGN), names in
-// raw Shift-JIS bytes (files and folders), twins that read as one text, and names the
+// raw Shift-JIS bytes (files and folders), names written by macOS (decomposed), twins
+// that read as one text, and names the
 // list cannot hold. What is listed and marked, the count of what is left out, and what
 // 変換 writes, with every file's content checked.
 
@@ -12,6 +13,7 @@
 #include <QInputMethodEvent>
 
 #include <map>
+#include <stdexcept>
 
 namespace {
 
@@ -21,9 +23,19 @@ std::string Raw(std::string_view utf8)
     return std::string(Sjis(utf8));
 }
 
+// A name as macOS writes it: が as か followed by U+3099.
+std::string Nfd(std::string_view utf8)
+{
+    const auto decomposition = codec::decomposed(utf8);
+    if (!decomposition || *decomposition == utf8)
+        throw std::invalid_argument("test text has no decomposed form");
+    return *decomposition;
+}
+
 const std::string kWaveDash = "〜夕焼け.jpg"; // U+301C, as a Linux input method types it
 const std::string kMinus = "−5度.jpg";       // U+2212
 const std::string kTilde = "～全角チルダ.jpg"; // U+FF5E, as Windows writes it
+const std::string kWaveCliff = "〜がけ.jpg";  // U+301C, as macOS types it
 
 // The folder of the report, a raw folder with a raw and a UTF-8 file in it, twins
 // that read as one text, and a name with no CP932 form.
@@ -115,6 +127,49 @@ TEST_F(JapaneseNames, ListsEveryNameAndTheRepairPassFixesOnlyRawNames)
     EXPECT_TRUE(Marked().empty());
     EXPECT_EQ(Convert(), std::vector<CString>{Sjis("★一括変換実行★ 0個のﾌｧｲﾙ名を変更しました。")});
     EXPECT_EQ(Files(dir.path()), files);
+}
+
+// A folder copied from a Mac: its decomposed names are listed under their composed
+// text and marked with a tooltip of their own, a decomposed folder is entered, and
+// the decomposed twin of a composed name is left out and counted. 変換 with no rule
+// writes exactly the decomposed file names composed, each in its own mapping (〜
+// stays U+301C), and leaves the folder, the twin and every other file as they were.
+TEST_F(JapaneseNames, ListsNamesWrittenByMacOSAndTheRepairPassComposesThem)
+{
+    TestDir dir;
+    TreeFiles files = {
+        {Nfd("ガイド.jpg"), "guide"},
+        {Nfd(kWaveCliff), "wave"},
+        {"普通.jpg", "plain"},
+        {"ぱ.jpg", "composed"},
+        {Nfd("ぱ.jpg"), "decomposed twin"},
+        {Nfd("ドキュメント") + "/" + Nfd("バス.jpg"), "bus"},
+    };
+    for (const auto& [name, content] : files)
+        dir.file(name, content);
+
+    std::vector<CString> lines = Refill(dir.path());
+    lines.resize(2);
+    EXPECT_EQ(lines, (std::vector<CString>{Sjis("5個のﾌｧｲﾙを検出しました。"),
+                                           Sjis("扱えない名前のﾌｧｲﾙ1個は一覧に含めていません。")}));
+    const CString wave = *codec::fromUtf8(kWaveCliff, codec::Mapping::Jis);
+    std::map<CString, QString> tooltips;
+    for (int row = 0; row < Rows()->rowCount(); ++row) {
+        const QModelIndex cell = Rows()->index(row, FileListModel::CurrentName);
+        if (Rows()->data(cell, Qt::ForegroundRole).isValid())
+            tooltips[Rows()->Text(row, FileListModel::CurrentName)] = Rows()->data(cell, Qt::ToolTipRole).toString();
+    }
+    const QString macOS = QStringLiteral("この名前はmacOSで書かれた形(濁点などが分かれた形)のままです。変換すると通常の形の名前に直ります。");
+    EXPECT_EQ(Rows()->rowCount(), 5);
+    EXPECT_EQ(tooltips, (std::map<CString, QString>{{Sjis("ガイド.jpg"), macOS}, {wave, macOS}, {Sjis("バス.jpg"), macOS}}));
+
+    EXPECT_EQ(Convert(), std::vector<CString>{Sjis("★一括変換実行★ 3個のﾌｧｲﾙ名を変更しました。")});
+    files["ガイド.jpg"] = files.extract(Nfd("ガイド.jpg")).mapped();
+    files[kWaveCliff] = files.extract(Nfd(kWaveCliff)).mapped();
+    files[Nfd("ドキュメント") + "/バス.jpg"] = files.extract(Nfd("ドキュメント") + "/" + Nfd("バス.jpg")).mapped();
+    EXPECT_EQ(Files(dir.path()), files);
+    TakeStages();
+    EXPECT_TRUE(Marked().empty());
 }
 
 // A rule renames each name in the form it has: U+301C and U+2212 stay as typed, the

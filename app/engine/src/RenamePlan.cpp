@@ -45,9 +45,10 @@ std::vector<PlannedMove> BuildRenamePlan(std::span<const ListRow> rows, const Re
         PlannedMove move{std::uint32_t(i), PathBelowTarget(places.targetDir, row[kCurrentPath], row[kCurrentName]),
                          DestinationPath(places, row)};
         if (RowUnchanged(row) || move.source == move.destination) {
-            // The name reads the same, but a raw Shift-JIS name on disk is not the
-            // same: it is written anew in UTF-8, where it is.
-            if (!platform::hasRawName(move.source))
+            // The name reads the same, but a raw Shift-JIS name or a decomposed one
+            // (written by macOS) on disk is not the same: it is written anew in
+            // composed UTF-8, where it is.
+            if (!platform::formToRepair(move.source))
                 continue;
             move.destination = move.source;
         }

@@ -4,6 +4,8 @@
 // platform's file names and of the widgets' strings. A text converts only when the
 // conversion round-trips exactly; anything else is refused rather than altered.
 
+#include <array>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -34,6 +36,12 @@ bool fromUtf8(std::string_view utf8Text, std::string& cp932Text, Mapping mapping
 // Whether the bytes are well-formed UTF-8 (any plane, shortest forms only).
 bool isUtf8(std::string_view text);
 
+// The Unicode canonical composition (NFC) and decomposition (NFD) of a UTF-8 text.
+// macOS writes file names decomposed (が as か followed by U+3099), every other
+// system here composed. Empty when the text is not UTF-8.
+std::optional<std::string> composed(std::string_view utf8Text);
+std::optional<std::string> decomposed(std::string_view utf8Text);
+
 // The pairs of code points that the two mappings give one CP932 character, as the C
 // library's CP932 and EUC-JP converters answer them; for tests and the notes.
 struct MappingPair {
@@ -42,6 +50,17 @@ struct MappingPair {
     char32_t jis;
 };
 const std::vector<MappingPair>& mappingPairs();
+
+// CP932 bytes as Windows reads them: the NEC and IBM extensions repeat some
+// characters under codes of their own (0x8790 reads as ≒ U+2252, which is written
+// 0x81E0; 0xED40 as the kanji written 0xFA5C), which Windows reads and never writes.
+// Each such duplicate code becomes the code its character is written with, so the
+// text converts. Empty when the bytes are not CP932.
+std::optional<std::string> windowsReading(std::string_view cp932Bytes);
+
+// The duplicate codes that read as the character written code, ascending; 0 where
+// there are fewer than two (most characters have none).
+std::array<std::uint16_t, 2> duplicateCodes(std::uint16_t code);
 
 // Whether a UTF-8 text can live inside the system unchanged.
 inline bool isRepresentable(std::string_view utf8Text) { return fromUtf8(utf8Text).has_value(); }

@@ -6,7 +6,7 @@
 // way out. Names coming back are converted to CP932, and a name the system could not
 // hold unchanged is never handed back at all.
 //
-// One CP932 text can be written on disk in up to three forms (NameForm). A name read
+// One CP932 text can be written on disk in up to five forms (NameForm). A name read
 // from disk keeps the form it had: each component of an internal path resolves to
 // the form that exists, preferring them in the order the listing does, so a path
 // built from a listed name reaches exactly the entry that was listed.
@@ -28,7 +28,13 @@ namespace platform {
 enum class NameForm {
     Windows, // UTF-8 by the Windows mapping: what this system writes
     Jis,     // UTF-8 by the JIS mapping, as input methods on Linux and macOS type it
-    Raw,     // the CP932 bytes themselves, as archives made on Windows unpack
+    Raw,     // the CP932 bytes themselves, as archives made on Windows unpack; their text
+             // is what Windows reads them as (duplicate codes become the written ones)
+    // The decomposition (NFD) of the Windows or the JIS form, as macOS writes names:
+    // が as か followed by U+3099. Only a name that is exactly the decomposition of a
+    // text CP932 holds counts; its composition is the text.
+    Decomposed,
+    DecomposedJis,
 };
 
 struct ResolvedPath {
@@ -43,12 +49,14 @@ struct ResolvedPath {
 std::optional<ResolvedPath> resolvePath(std::string_view internalPath);
 std::optional<std::string> nativePath(std::string_view internalPath);
 
-// Whether the entry a path names exists with a raw name, which a rename repairs.
-bool hasRawName(std::string_view internalPath);
+// The form of the entry a path names when it is one that a rename repairs (raw,
+// or decomposed); empty for any other form, and when nothing is there.
+std::optional<NameForm> formToRepair(std::string_view internalPath);
 
 // Where an entry that now has the form sourceForm is to be created under the internal
 // path to: the folder resolved as above, the last component written in sourceForm,
-// except that a raw name is written in UTF-8 (the rename repairs it). taken is true
+// except that a raw name is written in UTF-8 and a decomposed one composed (the rename
+// repairs them). taken is true
 // when that folder already holds the name in another form, other than at
 // nativeSource, the entry about to move away; the new name would then be a second
 // entry the list cannot tell from the first, and must be refused as existing.
@@ -85,13 +93,13 @@ private:
     struct Folder {
         std::string native; // resolved, with its trailing "/" (empty for no folder)
         unsigned namesAsked = 0;
-        std::optional<bool> holdsRaw;
+        std::optional<bool> holdsToRepair;
     };
     // Calls answer(folder, spellings) with the resolved folder of a path and the
     // spellings its last component may have there; empty for a path that is no CP932.
     template <typename Result, typename Answer>
     std::optional<Result> inFolder(std::string_view internalPath, Answer answer);
-    bool mayHoldRaw(Folder& folder);
+    bool mayHoldNameToRepair(Folder& folder);
 
     std::unordered_map<std::string, Folder> m_folders;
 };
@@ -106,11 +114,15 @@ struct DirEntry {
     bool isSymlink = false;
     NameForm form = NameForm::Windows;
     bool hasTwin = false; // the folder holds the name in another form as well, left out
+    // Which of the raw spellings of its text a raw name is (0: the text's own bytes;
+    // others hold duplicate codes), in the order a path looks for them.
+    std::uint8_t rawSpelling = 0;
 };
 
 // Whether a name read from the platform can stand inside the system, and as what: it
 // converts exactly under one of the forms (UTF-8 first by the Windows mapping, then
-// by the JIS one; bytes that are not UTF-8 as raw CP932), and holds neither "\" (our
+// by the JIS one; bytes that are not UTF-8 as raw CP932; a decomposed name as the
+// text it composes to), and holds neither "\" (our
 // separator) nor a control character 0x01-0x1F. The CP932 text goes to text; empty
 // (and text left unspecified) when the name cannot be held.
 std::optional<NameForm> holdableName(std::string_view nativeName, CString& text);

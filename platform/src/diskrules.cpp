@@ -1,0 +1,165 @@
+#include "platform/diskrules.h"
+
+#include "platform/filesystem.h"
+
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/statfs.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+namespace platform {
+namespace {
+
+struct Mount {
+    std::string type;
+    std::string source;
+};
+
+// The mount table's entry for the file system with the device number device (the
+// last one, which is the one in sight where several are stacked).
+std::optional<Mount> mountOf(dev_t device)
+{
+    // A line reads: id parent major:minor root mount-point options [tags...] - type source options
+    std::ifstream table("/proc/self/mountinfo");
+    const std::string wanted = std::to_string(major(device)) + ":" + std::to_string(minor(device));
+    std::optional<Mount> found;
+    std::string line;
+    while (std::getline(table, line)) {
+        std::istringstream fields(line);
+        std::string id, parent, numbers, field;
+        fields >> id >> parent >> numbers;
+        if (numbers != wanted)
+            continue;
+        while (fields >> field && field != "-") {
+        }
+        Mount mount;
+        fields >> mount.type >> mount.source;
+        found = mount;
+    }
+    return found;
+}
+
+// The format a FUSE block driver serves, read from the signature in the boot sector
+// of its device, which the mount table does not name ("fuseblk" for exFAT and NTFS
+// alike). Unreadable devices (another user's) give nothing.
+std::optional<DiskKind> formatOnDevice(const std::string& device)
+{
+    const int fd = open(device.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0)
+        return std::nullopt;
+    std::array<char, 512> sector{};
+    const bool read = pread(fd, sector.data(), sector.size(), 0) == static_cast<ssize_t>(sector.size());
+    close(fd);
+    if (!read)
+        return std::nullopt;
+    const auto at = [&](std::size_t offset, const char* signature) {
+        return std::memcmp(sector.data() + offset, signature, std::strlen(signature)) == 0;
+    };
+    if (at(3, "EXFAT   "))
+        return DiskKind::ExFat;
+    if (at(3, "NTFS    "))
+        return DiskKind::Ntfs;
+    if (at(82, "FAT32   ") || at(54, "FAT12   ") || at(54, "FAT16   "))
+        return DiskKind::Fat;
+    return std::nullopt;
+}
+
+// The rules of a disk of Windows' kind: names compared without case (exFAT and FAT;
+// an NTFS driver keeps the names of this platform apart), Windows' characters and
+// trailing dots and spaces refused, 255 UTF-16 units, and neither owners nor modes
+// nor extended attributes but on NTFS, which also has hard links.
+DiskRules windowsDisk(DiskKind kind, std::string type)
+{
+    DiskRules rules;
+    rules.kind = kind;
+    rules.type = std::move(type);
+    rules.foldsCase = kind != DiskKind::Ntfs;
+    rules.windowsNames = true;
+    rules.unit = LengthUnit::Utf16Units;
+    rules.hardLinks = kind == DiskKind::Ntfs;
+    rules.unnamedFiles = false;
+    rules.ownersAndModes = kind == DiskKind::Ntfs;
+    rules.extendedAttributes = kind == DiskKind::Ntfs;
+    return rules;
+}
+
+bool isUnnamedFileType(const std::string& type)
+{
+    for (const char* known : {"ext4", "xfs", "btrfs", "tmpfs", "f2fs", "bcachefs"}) {
+        if (type == known)
+            return true;
+    }
+    return false;
+}
+
+DiskRules rulesFor(const Mount& mount, int folder)
+{
+    const std::string& type = mount.type;
+    const bool fuse = type == "fuseblk" || type.rfind("fuse.", 0) == 0;
+    std::optional<DiskKind> kind;
+    if (type == "exfat" || type == "fuse.exfat")
+        kind = DiskKind::ExFat;
+    else if (type == "vfat" || type == "msdos" || type == "fuse.fusefat")
+        kind = DiskKind::Fat;
+    else if (type == "ntfs" || type == "ntfs3" || type == "fuse.ntfs-3g")
+        kind = DiskKind::Ntfs;
+    else if (type == "fuseblk")
+        kind = formatOnDevice(mount.source);
+
+    DiskRules rules;
+    if (kind) {
+        rules = windowsDisk(*kind, type);
+    } else if (type == "fuseblk") {
+        // Some driver of a Windows disk, whose device is not for us to read: every
+        // rule of the strictest of them holds, none of their calls is counted on.
+        rules = windowsDisk(DiskKind::FuseBlock, type);
+    } else if (type == "cifs" || type == "smb3" || type.rfind("nfs", 0) == 0) {
+        rules.kind = DiskKind::Network;
+        rules.type = type;
+        rules.foldsCase = rules.windowsNames = type == "cifs" || type == "smb3";
+        rules.unnamedFiles = false;
+    } else {
+        rules.type = type;
+        rules.unnamedFiles = isUnnamedFileType(type);
+        // An ext4 folder can compare its names without case (chattr +F).
+        unsigned flags = 0;
+        rules.foldsCase = ioctl(folder, FS_IOC_GETFLAGS, &flags) == 0 && (flags & FS_CASEFOLD_FL) != 0;
+    }
+    // No FUSE driver here passes the no-replace flag on; the kernel's own drivers of
+    // these formats take it.
+    rules.noReplaceRenames = !fuse && rules.kind != DiskKind::Network;
+    return rules;
+}
+
+} // namespace
+
+std::optional<DiskRules> diskRulesOf(const CString& folder)
+{
+    const auto native = nativePath(folder);
+    if (!native)
+        return std::nullopt;
+    const int fd = open(native->c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return std::nullopt;
+    struct stat st {};
+    struct statfs fs {};
+    std::optional<DiskRules> rules;
+    if (fstat(fd, &st) == 0 && fstatfs(fd, &fs) == 0) {
+        const auto mount = mountOf(st.st_dev);
+        rules = rulesFor(mount.value_or(Mount{}), fd);
+        if (rules->unit == LengthUnit::Bytes && fs.f_namelen > 0)
+            rules->nameLimit = static_cast<std::size_t>(fs.f_namelen);
+    }
+    close(fd);
+    return rules;
+}
+
+} // namespace platform

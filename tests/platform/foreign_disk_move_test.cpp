@@ -1,0 +1,130 @@
+#include "platform/filemove.h"
+#include "platform/movepass.h"
+
+#include "FuseDisk.h"
+#include "MoveTestSupport.h"
+#include "TreeContents.h"
+
+#include <sys/xattr.h>
+
+#include <algorithm>
+#include <fstream>
+#include <map>
+#include <vector>
+
+namespace {
+
+using platform::MovePass;
+using platform::MoveResult;
+using namespace movetest;
+
+// Each file's size and a digest of its content, so that a failure names the files
+// that differ without printing megabytes.
+std::map<std::string, std::string> Digests(const TreeFiles& files)
+{
+    std::map<std::string, std::string> digests;
+    for (const auto& [name, content] : files)
+        digests[name] = std::to_string(content.size()) + " bytes, " + std::to_string(std::hash<std::string>{}(content));
+    return digests;
+}
+
+struct Outcomes : MovePass::Observer {
+    std::map<std::size_t, MoveResult> heard;
+    void moveFinished(std::size_t tag, MoveResult result) override { heard[tag] = result; }
+};
+
+class MoveOntoForeignDisk : public ::testing::TestWithParam<DiskFormat> {};
+
+// These disks hold no owners, modes or extended attributes, or only some of them
+// (FAT32 through its FUSE driver answers "not implemented" to a change of mode or
+// owner, exFAT refuses extended attributes). A move there goes on without what the
+// disk cannot hold: every copy keeps its content and gets its name, and every source
+// goes, as a move by hand would. The sources carry a mode, an extended attribute
+// and a set-user-ID bit, so that each of those answers is met.
+TEST_P(MoveOntoForeignDisk, MovesEveryFileWithItsContent)
+{
+    FuseDisk disk(GetParam());
+    if (!disk.mounted())
+        GTEST_SKIP() << disk.whyNot();
+    TestDir source;
+    TreeFiles expected;
+    const std::vector<std::string> names = {"IMG_0001.JPG", "IMG_0002.JPG", "memo.txt", "empty.dat", "large.bin"};
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        const std::string content = names[i] == "empty.dat" ? std::string()
+            : names[i] == "large.bin"                       ? patterned(3 << 20, 7)
+                                                            : patterned(1000 + i * 333, static_cast<unsigned>(i));
+        source.file(names[i], content);
+        expected["out/" + names[i]] = content;
+    }
+    ASSERT_EQ(chmod(source.path("memo.txt").c_str(), 0640), 0);
+    ASSERT_EQ(chmod(source.path("IMG_0002.JPG").c_str(), 04755), 0);
+    // Not every temporary folder holds user attributes; the move is tried either way.
+    setxattr(source.path("IMG_0001.JPG").c_str(), "user.origin", "camera", 6, 0);
+    fs::create_directory(disk.path("out"));
+
+    Outcomes outcomes;
+    {
+        MovePass pass(outcomes);
+        for (std::size_t i = 0; i < names.size(); ++i)
+            pass.move(i, at(source, names[i]), *platform::internalPath(disk.path("out/" + names[i])));
+        pass.flush();
+    }
+    for (std::size_t i = 0; i < names.size(); ++i)
+        EXPECT_EQ(outcomes.heard[i], MoveResult::Moved) << names[i];
+    EXPECT_EQ(Digests(Files(disk.path())), Digests(expected)) << "no file lost, none left under a temporary name";
+    EXPECT_EQ(Digests(Files(source.path())), Digests({})) << "every source removed";
+}
+
+// The names in a folder exactly as the disk spells them.
+std::vector<std::string> NamesIn(const std::string& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// The commonest rename of camera files changes only the letter case. exFAT and FAT
+// fold case, and their drivers give each spelling an inode of its own, so the new
+// spelling looks like another file that is there already; the rename still comes
+// through, and the disk then spells the name the new way. A new name that folds to
+// another file's is refused on those disks, and that file is left alone; on NTFS,
+// which keeps both spellings apart, a file of the new spelling is never replaced.
+TEST_P(MoveOntoForeignDisk, RenamesChangingOnlyTheLetterCase)
+{
+    FuseDisk disk(GetParam());
+    if (!disk.mounted())
+        GTEST_SKIP() << disk.whyNot();
+    const bool foldsCase = GetParam() != DiskFormat::Ntfs; // ntfs-3g keeps POSIX names apart
+    std::ofstream(disk.path("IMG_0001.JPG")) << "photo";
+    std::ofstream(disk.path("a.jpg")) << "a";
+    std::ofstream(disk.path("b.jpg")) << "b";
+    if (!foldsCase) {
+        std::ofstream(disk.path("X.JPG")) << "upper";
+        std::ofstream(disk.path("x.jpg")) << "lower";
+    }
+    const auto at = [&](const char* name) { return *platform::internalPath(disk.path(name)); };
+
+    EXPECT_EQ(platform::moveFileNoReplace(at("IMG_0001.JPG"), at("img_0001.jpg")), MoveResult::Moved);
+    EXPECT_EQ(platform::moveFileNoReplace(at("a.jpg"), at("B.JPG")),
+              foldsCase ? MoveResult::DestinationExists : MoveResult::Moved);
+    TreeFiles expected = {{"img_0001.jpg", "photo"}, {"b.jpg", "b"}};
+    expected[foldsCase ? "a.jpg" : "B.JPG"] = "a";
+    if (!foldsCase) {
+        EXPECT_EQ(platform::moveFileNoReplace(at("X.JPG"), at("x.jpg")), MoveResult::DestinationExists);
+        expected.insert({{"X.JPG", "upper"}, {"x.jpg", "lower"}});
+    }
+
+    EXPECT_EQ(Files(disk.path()), expected);
+    std::vector<std::string> spelled;
+    for (const auto& [name, content] : expected)
+        spelled.push_back(name);
+    EXPECT_EQ(NamesIn(disk.path()), spelled) << "the disk spells each name as renamed";
+}
+
+INSTANTIATE_TEST_SUITE_P(Disks, MoveOntoForeignDisk,
+                         ::testing::Values(DiskFormat::ExFat, DiskFormat::Fat32, DiskFormat::Ntfs),
+                         [](const auto& info) { return std::string(DiskFormatName(info.param)); });
+
+} // namespace
