@@ -30,8 +30,10 @@ if [ $# -ge 1 ]; then
     exe=$(readlink -f "$1")
 else
     scripts/install-deps.sh
-    scripts/build.sh build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFYLORA_BUILD_TESTS=OFF -DFYLORA_BUILD_BENCH=OFF
-    exe=$PWD/build/scripts/screenshot/fylora_screenshot_demo
+    # A folder of its own: the options here must not stay behind in the cache of the
+    # folder the tests are built in.
+    scripts/build.sh build-screenshot -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFYLORA_BUILD_TESTS=OFF -DFYLORA_BUILD_BENCH=OFF
+    exe=$PWD/build-screenshot/scripts/screenshot/fylora_screenshot_demo
 fi
 docs=$PWD/docs
 
