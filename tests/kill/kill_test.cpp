@@ -6,6 +6,7 @@
 // is; a copy to another disk that was cut short may be left, under a name that says
 // whose copy it is and that it is unfinished.
 
+#include "FuseDisk.h"
 #include "MoveTestSupport.h"
 #include "PassThroughFuse.h"
 
@@ -278,48 +279,6 @@ INSTANTIATE_TEST_SUITE_P(
         return name;
     });
 
-// A FAT image on a loop device, mounted for as long as the object lives.
-class LoopFat {
-public:
-    LoopFat()
-    {
-        if (std::system("command -v mkfs.vfat >/dev/null 2>&1") != 0) {
-            m_why = "mkfs.vfat is not installed";
-            return;
-        }
-        std::ifstream systems("/proc/filesystems");
-        const std::string known((std::istreambuf_iterator<char>(systems)), std::istreambuf_iterator<char>());
-        if (known.find("\tvfat\n") == std::string::npos) {
-            m_why = "this kernel has no vfat";
-            return;
-        }
-        const std::string image = m_image.path("fat.img");
-        const std::string make = "truncate -s 32M " + image + " && mkfs.vfat " + image + " >/dev/null";
-        const std::string attach = "mount -o loop " + image + " " + m_mountPoint.path() + " 2>/dev/null";
-        if (std::system(make.c_str()) != 0 || std::system(attach.c_str()) != 0) {
-            m_why = "no loop device could be mounted";
-            return;
-        }
-        m_mounted = true;
-    }
-    ~LoopFat()
-    {
-        if (m_mounted)
-            umount2(m_mountPoint.path().c_str(), MNT_DETACH);
-    }
-    LoopFat(const LoopFat&) = delete;
-    LoopFat& operator=(const LoopFat&) = delete;
-
-    const std::string& why() const { return m_why; }
-    const std::string& path() const { return m_mountPoint.path(); }
-
-private:
-    TestDir m_image;
-    TestDir m_mountPoint;
-    bool m_mounted = false;
-    std::string m_why;
-};
-
 // Moves to and from a disk that has no unnamed files for real, without the seam.
 const KillCase kWithAPlainDisk[] = {
     {"moves to a plain disk and back",
@@ -345,9 +304,9 @@ TEST(KillOnFat, EveryFileIsFoundWholeAfterEachKill)
     ScopedMount a("tmpfs", "size=16m");
     if (!a.mounted())
         GTEST_SKIP() << "tmpfs cannot be mounted here: " << std::strerror(errno);
-    const LoopFat fat;
-    if (!fat.why().empty())
-        GTEST_SKIP() << "no FAT disk: " << fat.why();
+    const FuseDisk fat(DiskFormat::Fat32);
+    if (!fat.mounted())
+        GTEST_SKIP() << fat.whyNot();
 
     KillWithAPlainDisk(a.dir().path(), fat.path());
 }
