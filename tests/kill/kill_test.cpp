@@ -22,6 +22,7 @@
 #include <fstream>
 #include <iostream>
 #include <set>
+#include <span>
 #include <stdexcept>
 #include <vector>
 
@@ -287,10 +288,18 @@ const KillCase kWithAPlainDisk[] = {
     {"a swap on a plain disk", {{OnB("x.jpg"), OnB("y.jpg")}, {OnB("y.jpg"), OnB("x.jpg")}}},
 };
 
+// The FAT driver gives a file the time of its rename, so a move off that disk finds
+// its source changed when it sets it aside and, rightly, leaves it where it is; the
+// whole pass is then not what the cases expect. Only moves onto the disk and on it.
+const KillCase kOntoFat[] = {
+    {"moves to a FAT disk", {{OnA("x.jpg"), OnB("x.jpg")}, {OnA("z.jpg"), OnB("w.jpg")}}},
+    {"a swap on a FAT disk", {{OnB("x.jpg"), OnB("y.jpg")}, {OnB("y.jpg"), OnB("x.jpg")}}},
+};
+
 // Kills each of those passes after each of its calls, with b a plain disk.
-void KillWithAPlainDisk(const std::string& a, const std::string& b)
+void KillWithAPlainDisk(const std::string& a, const std::string& b, std::span<const KillCase> cases)
 {
-    for (const KillCase& c : kWithAPlainDisk) {
+    for (const KillCase& c : cases) {
         SCOPED_TRACE(c.what);
         const int points = KilledPass(c, {a, b}).KillAfterEveryCall();
         std::cout << c.what << ": killed at " << points - 1 << " points\n";
@@ -308,7 +317,7 @@ TEST(KillOnFat, EveryFileIsFoundWholeAfterEachKill)
     if (!fat.mounted())
         GTEST_SKIP() << fat.whyNot();
 
-    KillWithAPlainDisk(a.dir().path(), fat.path());
+    KillWithAPlainDisk(a.dir().path(), fat.path(), kOntoFat);
 }
 
 TEST(KillOnFuse, EveryFileIsFoundWholeAfterEachKill)
@@ -327,7 +336,7 @@ TEST(KillOnFuse, EveryFileIsFoundWholeAfterEachKill)
     ASSERT_LT(unnamed, 0) << "the FUSE disk offers unnamed files";
     ASSERT_EQ(errno, EOPNOTSUPP);
 
-    KillWithAPlainDisk(a.dir().path(), mountPoint.path());
+    KillWithAPlainDisk(a.dir().path(), mountPoint.path(), kWithAPlainDisk);
 }
 
 } // namespace
