@@ -104,6 +104,7 @@ CFyloraDlg::CFyloraDlg(QWidget* parent)
                    Qt::WindowCloseButtonHint);
     setWindowIcon(res::appIcon());
     AddAboutMenu();
+    LoadLastPass();
     SetUpEditBoxes();
     SetUpFileList();
 
