@@ -4,22 +4,27 @@
 // call has returned. After each kill every file must be whole at its old place, at
 // its new place, or under a visible name beside its old place that says which file it
 // is; a copy to another disk that was cut short may be left, under a name that says
-// whose copy it is and that it is unfinished.
+// whose copy it is and that it is unfinished. The pass's journal must name every file
+// that is neither at its old place nor at its new one, and a kill before the journal
+// holds the plan must find every file unmoved.
 
 #include "MoveTestSupport.h"
 #include "PassThroughFuse.h"
 
+#include "engine/PassJournal.h"
 #include "platform/codec.h"
 
 #include <sched.h>
 #include <sys/ptrace.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iostream>
+#include <optional>
 #include <set>
 #include <stdexcept>
 #include <vector>
@@ -137,14 +142,10 @@ bool IsSetAsideName(const std::string& entry)
     return entry.starts_with(".fylora-") && entry.find_first_not_of("0123456789-", 8) == std::string::npos;
 }
 
-// Where a move's file may be whole: at its new place, and until the pass has ended
-// also at its old place or parked beside it.
-bool MayBeWholeAt(const Move& move, const Place& here, bool finished)
+// Whether a file found under name was set aside by the pass of this journal.
+bool IsSetAsideBy(const JournalContents& journal, const std::string& name)
 {
-    if (here == move.to)
-        return true;
-    return !finished
-        && (here == move.from || (here.disk == move.from.disk && IsTemporaryOf(here.name, move.from.name, "swap")));
+    return IsSetAsideName(name) && name.starts_with(".fylora-" + std::to_string(journal.pid) + "-");
 }
 
 // Runs the case's pass on the two disks given, killed after its first system call,
@@ -156,6 +157,8 @@ public:
         : m_case(c)
         , m_disks(std::move(disks))
     {
+        // The driver inherits the state folder its journal goes to.
+        setenv("XDG_STATE_HOME", m_state.path().c_str(), 1);
         for (std::size_t i = 0; i < c.moves.size(); ++i)
             m_contents.push_back(patterned((300 << 10) + i * 1000, static_cast<unsigned>(i + 1)));
         if (c.withoutUnnamedFiles)
@@ -185,9 +188,41 @@ private:
         return *platform::internalPath(m_disks[place.disk]) + "\\" + *codec::fromUtf8(place.name);
     }
 
-    // Empties the disks and writes every file afresh at its old place.
+    // Where a move's file may be whole: at its new place once the journal holds the
+    // plan, and until the pass has ended also at its old place or parked beside it
+    // under a name the journal gave before the file went there.
+    bool MayBeWholeAt(std::size_t i, const Place& here, bool finished, const JournalContents* journal) const
+    {
+        const Move& move = m_case.moves[i];
+        if (!journal)
+            return here == move.from;
+        if (here == move.to)
+            return true;
+        if (finished)
+            return false;
+        if (here == move.from)
+            return true;
+        return here.disk == move.from.disk && IsTemporaryOf(here.name, move.from.name, "swap")
+            && std::count(journal->parked.begin(), journal->parked.end(), std::pair{std::uint32_t(i), Internal(here)});
+    }
+
+    // The pass's journal; none when it was killed before its plan was on the disk.
+    std::optional<JournalContents> Journal() const
+    {
+        const std::vector<std::string> files = JournalFiles(m_state.path() + "/fylora");
+        EXPECT_LE(files.size(), 1u);
+        if (files.empty())
+            return std::nullopt;
+        auto journal = ReadJournal(files.front());
+        EXPECT_TRUE(journal) << files.front() << " does not read";
+        return journal;
+    }
+
+    // Empties the disks and the state folder and writes every file afresh at its old
+    // place.
     void Lay() const
     {
+        fs::remove_all(m_state.path() + "/fylora");
         for (const std::string& disk : m_disks)
             for (const auto& entry : fs::directory_iterator(disk))
                 fs::remove_all(entry.path());
@@ -197,6 +232,8 @@ private:
 
     void Check(bool finished, int calls) const
     {
+        const auto read = Journal();
+        const JournalContents* journal = read ? &*read : nullptr;
         std::set<std::size_t> found;
         std::vector<std::string> strays;
         for (int disk = 0; disk < int(m_disks.size()); ++disk) {
@@ -207,14 +244,14 @@ private:
                 for (std::size_t i = 0; i < m_case.moves.size(); ++i) {
                     const Move& move = m_case.moves[i];
                     const bool whole = content == m_contents[i];
-                    if (whole && MayBeWholeAt(move, {disk, name}, finished)) {
+                    if (whole && MayBeWholeAt(i, {disk, name}, finished, journal)) {
                         found.insert(i);
                         accounted = true;
                     } else if (!finished && disk == move.to.disk && IsTemporaryOf(name, move.to.name, "part")
                                && m_contents[i].starts_with(content)) {
                         accounted = true;
-                    } else if (!finished && whole && disk == move.from.disk && move.from.disk != move.to.disk
-                               && IsSetAsideName(name)) {
+                    } else if (!finished && whole && journal && disk == move.from.disk
+                               && move.from.disk != move.to.disk && IsSetAsideBy(*journal, name)) {
                         accounted = true; // a second copy: the file is whole at its new place too
                     }
                 }
@@ -226,12 +263,15 @@ private:
         const std::string when =
             finished ? "after the whole pass" : "killed after system call " + std::to_string(calls);
         EXPECT_TRUE(strays.empty()) << when << ": left " << ::testing::PrintToString(strays);
+        if (finished)
+            EXPECT_TRUE(journal && journal->complete) << "the journal of the whole pass is not complete";
         for (std::size_t i = 0; i < m_case.moves.size(); ++i)
             EXPECT_TRUE(found.count(i)) << when << ": " << m_case.moves[i].from.name
                                         << " is nowhere a person would find it";
     }
 
     const KillCase& m_case;
+    const TestDir m_state;
     std::vector<std::string> m_disks;
     std::vector<std::string> m_contents; // by move
     std::vector<std::string> m_args;
