@@ -66,16 +66,6 @@ void PrintTo(const KillCase& c, std::ostream* out)
     *out << c.what;
 }
 
-// Mount points made here vanish with this process and are seen by no other.
-std::string MakeMountsPrivate()
-{
-    if (unshare(CLONE_NEWNS) != 0)
-        return std::string("no mount namespace of its own: ") + std::strerror(errno);
-    if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
-        return std::string("the mounts cannot be made private: ") + std::strerror(errno);
-    return {};
-}
-
 enum class Ending { Killed, Finished };
 
 // Runs the driver with args under ptrace and kills it once the calls-th system call
@@ -282,7 +272,7 @@ class KillOnTmpfs : public ::testing::TestWithParam<KillCase> {};
 
 TEST_P(KillOnTmpfs, EveryFileIsFoundWholeAfterEachKill)
 {
-    if (const std::string why = MakeMountsPrivate(); !why.empty())
+    if (const std::string why = makeMountsPrivate(); !why.empty())
         GTEST_SKIP() << why;
     ScopedMount a("tmpfs", "size=16m");
     ScopedMount b("tmpfs", "size=16m");
@@ -380,7 +370,7 @@ void KillWithAPlainDisk(const std::string& a, const std::string& b)
 
 TEST(KillOnFat, EveryFileIsFoundWholeAfterEachKill)
 {
-    if (const std::string why = MakeMountsPrivate(); !why.empty())
+    if (const std::string why = makeMountsPrivate(); !why.empty())
         GTEST_SKIP() << why;
     ScopedMount a("tmpfs", "size=16m");
     if (!a.mounted())
@@ -394,7 +384,7 @@ TEST(KillOnFat, EveryFileIsFoundWholeAfterEachKill)
 
 TEST(KillOnFuse, EveryFileIsFoundWholeAfterEachKill)
 {
-    if (const std::string why = MakeMountsPrivate(); !why.empty())
+    if (const std::string why = makeMountsPrivate(); !why.empty())
         GTEST_SKIP() << why;
     ScopedMount a("tmpfs", "size=16m");
     ScopedMount backing("tmpfs", "size=16m");
