@@ -1,11 +1,15 @@
-// The undo of the last pass (編集 > 元に戻す) and the progress dialog of a pass with
-// its 中止, through the real dialog on real folder trees.
+// The undo of the last pass (編集 > 元に戻す), also after the program was closed and
+// started again, the journal behind it, and the progress dialog of a pass with its
+// 中止, through the real dialog on real folder trees.
 
 #include "MainDlgFixture.h"
 
 #include "PassProgress.h"
 #include "TestDir.h"
 #include "TreeContents.h"
+#include "../platform/MoveTestSupport.h"
+
+#include "engine/PassJournal.h"
 
 #include "platform/movefaults.h"
 
@@ -15,12 +19,15 @@
 #include <QMouseEvent>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QThread>
 
 #include <gmock/gmock.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include <sys/stat.h>
 
@@ -78,7 +85,115 @@ public:
         action();
         return LogFrom(first);
     }
+
+    // Closes the dialog and opens a new one, as a restart of the program does; the
+    // state folder stays.
+    void Restart()
+    {
+        dialog.reset();
+        dialog = std::make_unique<CFyloraDlg>();
+        dialog->installEventFilter(&recorder);
+        TakeStages();
+    }
 };
+
+// The last pass is taken back after a restart, with the checks of an undo in the same
+// run: a file written since is left where it is and named.
+TEST_F(PassAndUndo, UndoTakesBackThePassOfAnEarlierRun)
+{
+    TestDir dir;
+    RenameAll(dir, kFiles);
+    dir.file("Pe.jpg", "written since");
+    Restart();
+    ASSERT_TRUE(UndoAction()->isEnabled());
+    // Choosing the pass's folder again keeps its undo.
+    Edit("IDC_TARGET_DIR")->setText(QString::fromStdString(dir.path()));
+    TakeStages();
+    ASSERT_TRUE(UndoAction()->isEnabled());
+
+    const std::vector<CString> lines = LinesOf([&] { UndoAction()->trigger(); });
+    EXPECT_EQ(lines,
+              (std::vector<CString>{Sjis("変換の後で置き換えられたか変更されたﾌｧｲﾙなので、元に戻しませんでした。 (")
+                                        + CString(dir.path()) + "\\Pe.jpg)",
+                                    Sjis("★元に戻す★ 4個のﾌｧｲﾙ名を戻しました。")}));
+    TreeFiles expected = kFiles;
+    expected.erase("e.jpg");
+    expected["Pe.jpg"] = "written since";
+    EXPECT_EQ(Files(dir.path()), expected);
+    EXPECT_FALSE(UndoAction()->isEnabled());
+
+    Restart();
+    EXPECT_FALSE(UndoAction()->isEnabled());
+}
+
+TEST_F(PassAndUndo, UndoOfAnEarlierRunIsDroppedWhenAnotherFolderIsChosen)
+{
+    TestDir dir;
+    RenameAll(dir, kFiles);
+    Restart();
+    Edit("IDC_TARGET_DIR")->setText(QString::fromStdString(dir.path("other")));
+    EXPECT_FALSE(UndoAction()->isEnabled());
+}
+
+// A journal that cannot be written stops 変換 before any file moves, with a message,
+// and the rules stay as they were.
+TEST_F(PassAndUndo, AJournalOnAFullDiskStopsThePassWithAMessage)
+{
+    if (const std::string why = movetest::makeMountsPrivate(); !why.empty())
+        GTEST_SKIP() << why;
+    movetest::ScopedMount full("tmpfs", "size=1m");
+    if (!full.mounted())
+        GTEST_SKIP() << "tmpfs cannot be mounted here: " << std::strerror(errno);
+    {
+        std::ofstream filler(full.dir().path("filler"), std::ios::binary);
+        const std::string block(4096, 'x');
+        while (filler.write(block.data(), block.size()))
+            ;
+    }
+    const std::string home = getenv("XDG_STATE_HOME");
+    setenv("XDG_STATE_HOME", full.dir().path().c_str(), 1);
+    const auto restore = qScopeGuard([&] { setenv("XDG_STATE_HOME", home.c_str(), 1); });
+
+    TestDir dir;
+    for (const auto& [name, content] : kFiles)
+        dir.file(name, content);
+    ListWithPrefix(dir.path());
+    messages.clear();
+    const std::vector<CString> lines = LinesOf([&] { Button("IDC_CONVERT")->click(); });
+
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].text, Sjis("作業記録ﾌｧｲﾙを書き込めないので、ﾌｧｲﾙを移動せずに中止しました。\nﾃﾞｨｽｸに空きがありません (")
+                                    + full.dir().path("fylora") + ")");
+    EXPECT_EQ(messages[0].icon, MessageIcon::Stop);
+    EXPECT_TRUE(lines.empty());
+    EXPECT_EQ(Files(dir.path()), kFiles);
+    EXPECT_FALSE(UndoAction()->isEnabled());
+    EXPECT_TRUE(Button("IDC_USE_PREFIX")->isChecked());
+}
+
+// A journal that does not read is named at start and set aside under another name,
+// its bytes kept; the undo never takes it up.
+TEST_F(PassAndUndo, ADamagedJournalIsReportedAndSetAsideAtStart)
+{
+    TestDir dir;
+    RenameAll(dir, kFiles);
+    const std::vector<std::string> journals = JournalFiles(JournalFolder());
+    ASSERT_EQ(journals.size(), 1u);
+    std::ofstream(journals[0], std::ios::app | std::ios::binary) << "moved\tsomewhere\n";
+    const std::string text = std::string(std::istreambuf_iterator<char>(std::ifstream(journals[0]).rdbuf()), {});
+    const TreeFiles renamed = Files(dir.path());
+    messages.clear();
+
+    Restart();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].text,
+              Sjis("壊れた作業記録ﾌｧｲﾙがあります。使わずに別の名前で残しました。 (") + journals[0] + ".damaged)");
+    EXPECT_FALSE(std::filesystem::exists(journals[0]));
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(std::ifstream(journals[0] + ".damaged").rdbuf()), {}), text);
+    EXPECT_FALSE(UndoAction()->isEnabled());
+    UndoAction()->trigger();
+    EXPECT_EQ(Files(dir.path()), renamed);
+}
 
 TEST_F(PassAndUndo, EditMenuSitsBesideHelpAndStartsDisabled)
 {
