@@ -6,12 +6,15 @@
 // is; a copy to another disk that was cut short may be left, under a name that says
 // whose copy it is and that it is unfinished. The pass's journal must name every file
 // that is neither at its old place nor at its new one, and a kill before the journal
-// holds the plan must find every file unmoved.
+// holds the plan must find every file unmoved. Then the pass is recovered from its
+// journal, finished after one kill and taken back after the next: every file must
+// then be whole at its new place, or at its old one, and nothing else be left.
 
 #include "MoveTestSupport.h"
 #include "PassThroughFuse.h"
 
-#include "engine/PassJournal.h"
+#include "engine/JournaledRun.h"
+#include "engine/PassRecovery.h"
 #include "platform/codec.h"
 
 #include <sched.h>
@@ -24,6 +27,7 @@
 #include <cstring>
 #include <fstream>
 #include <iostream>
+#include <map>
 #include <optional>
 #include <set>
 #include <stdexcept>
@@ -168,6 +172,9 @@ public:
             Check(ending == Ending::Finished, calls);
             if (ending == Ending::Finished || ::testing::Test::HasFailure())
                 return calls;
+            Recover(calls % 2 == 0, calls);
+            if (::testing::Test::HasFailure())
+                return calls;
         }
     }
 
@@ -259,6 +266,53 @@ private:
             EXPECT_TRUE(found.count(i)) << when << ": " << m_case.moves[i].from.name
                                         << " is nowhere a person would find it";
     }
+
+    // Finishes the killed pass, or takes it back, as the next start offers; a pass
+    // killed before its plan was on the disk moved nothing and needs neither, and one
+    // whose journal is complete has every file at its new place.
+    void Recover(bool takeBack, int calls) const
+    {
+        const std::string folder = m_state.path() + "/fylora";
+        if (JournalFiles(folder).empty())
+            takeBack = true;
+        else if (const auto pass = UnfinishedPass::Find(folder)) {
+            EXPECT_TRUE(pass->DropSecondCopies(takeBack).empty()) << "second copies kept";
+            const std::vector<PlannedMove> moves = takeBack ? pass->TakingBackMoves() : pass->FinishingMoves();
+            Quiet quiet;
+            const JournaledRunResult run = RunJournaledPlan(folder, takeBack ? PassKind::Undo : PassKind::Rename, "",
+                                                            moves, {}, quiet);
+            EXPECT_EQ(run.beginError, 0);
+            EXPECT_EQ(pass->Settled(takeBack), 0);
+        } else {
+            takeBack = false;
+        }
+        const std::string when = (takeBack ? "taken back after the kill after system call "
+                                           : "finished after the kill after system call ")
+            + std::to_string(calls);
+        std::map<std::string, std::string> expected;
+        for (std::size_t i = 0; i < m_case.moves.size(); ++i) {
+            const Place& place = takeBack ? m_case.moves[i].from : m_case.moves[i].to;
+            expected[std::to_string(place.disk) + ":" + place.name] = m_contents[i];
+        }
+        std::map<std::string, std::string> found;
+        for (int disk = 0; disk < int(m_disks.size()); ++disk)
+            for (const auto& entry : fs::directory_iterator(m_disks[disk]))
+                found[std::to_string(disk) + ":" + entry.path().filename().string()] = contentOf(entry.path());
+        EXPECT_TRUE(found == expected) << when << ": found " << ::testing::PrintToString(Names(found));
+    }
+
+    static std::vector<std::string> Names(const std::map<std::string, std::string>& files)
+    {
+        std::vector<std::string> names;
+        for (const auto& [name, content] : files)
+            names.push_back(name + " (" + std::to_string(content.size()) + " bytes)");
+        return names;
+    }
+
+    class Quiet final : public RenameObserver {
+    public:
+        void moveFinished(std::size_t, platform::MoveResult) override {}
+    };
 
     const KillCase& m_case;
     const TestDir m_state;

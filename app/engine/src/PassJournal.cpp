@@ -1,6 +1,7 @@
 #include "engine/PassJournal.h"
 
 #include "platform/cp932.h"
+#include "platform/fileidentity.h"
 #include "platform/filesystem.h"
 
 #include <fcntl.h>
@@ -140,12 +141,15 @@ int PassJournal::Begin(const std::string& folder, PassKind kind, const CString& 
         }
         return at->second;
     };
+    platform::PathResolver paths;
     for (std::size_t i = 0; i < moves.size(); ++i) {
+        const auto file = platform::fileIdentity(moves[i].source, paths).value_or(platform::FileIdentity{});
         const auto [fromFolder, fromName] = FolderAndName(moves[i].source);
         const auto [toFolder, toName] = FolderAndName(moves[i].destination);
         const std::size_t from = folderId(fromFolder);
         const std::size_t to = folderId(toFolder);
         text.append("move\t").append(Number(i)).append("\t").append(Number(from)).append("\t").append(Number(to));
+        text.append("\t").append(Number(file.device, 16)).append(".").append(Number(file.inode, 16));
         text.append(i < rawSources.size() && rawSources[i] ? "\t1\t" : "\t0\t");
         text.append(fromName).append("\t").append(toName).append("\n");
     }
@@ -283,7 +287,7 @@ public:
                 if (!ReadNumber(f[1], id) || id != m_folders.size())
                     return false;
                 m_folders.emplace_back(f[2]);
-            } else if (record == "move" && f.size() == 7) {
+            } else if (record == "move" && f.size() == 8) {
                 if (!ReadMove(f, contents))
                     return false;
             } else if (contents.moves.size() != planned) {
@@ -305,12 +309,17 @@ private:
     bool ReadMove(const std::vector<std::string_view>& f, JournalContents& contents)
     {
         std::size_t index = 0, from = 0, to = 0;
+        const std::size_t dot = f[4].find('.');
+        platform::FileIdentity file;
         if (!ReadNumber(f[1], index) || index != contents.moves.size() || !ReadNumber(f[2], from)
             || !ReadNumber(f[3], to) || from >= m_folders.size() || to >= m_folders.size()
-            || (f[4] != "0" && f[4] != "1") || f[5].empty() || f[6].empty())
+            || dot == std::string_view::npos || !ReadNumber(f[4].substr(0, dot), file.device, 16)
+            || !ReadNumber(f[4].substr(dot + 1), file.inode, 16) || (f[5] != "0" && f[5] != "1") || f[6].empty()
+            || f[7].empty())
             return false;
-        contents.moves.push_back({std::uint32_t(index), Path(from, f[5]), Path(to, f[6])});
-        contents.rawSources.push_back(f[4] == "1");
+        contents.moves.push_back({std::uint32_t(index), Path(from, f[6]), Path(to, f[7])});
+        contents.sourceFiles.push_back(file);
+        contents.rawSources.push_back(f[5] == "1");
         return true;
     }
 
@@ -385,13 +394,10 @@ std::vector<std::string> JournalFiles(const std::string& folder)
     return files;
 }
 
-int NoteTakenBack(const std::string& journal, const std::vector<std::uint32_t>& outcomes, bool all)
+namespace {
+
+int AppendDurably(const std::string& journal, const std::string& text)
 {
-    std::string text;
-    for (const std::uint32_t outcome : outcomes)
-        text.append("back\t").append(Number(outcome)).append("\n");
-    if (all)
-        text.append("undone\n");
     const int fd = ::open(journal.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
     if (fd < 0)
         return errno;
@@ -400,6 +406,23 @@ int NoteTakenBack(const std::string& journal, const std::vector<std::uint32_t>& 
         error = errno;
     ::close(fd);
     return error;
+}
+
+} // namespace
+
+int NoteTakenBack(const std::string& journal, const std::vector<std::uint32_t>& outcomes, bool all)
+{
+    std::string text;
+    for (const std::uint32_t outcome : outcomes)
+        text.append("back\t").append(Number(outcome)).append("\n");
+    if (all)
+        text.append("undone\n");
+    return AppendDurably(journal, text);
+}
+
+int MarkComplete(const std::string& journal, bool undone)
+{
+    return AppendDurably(journal, undone ? "complete\nundone\n" : "complete\n");
 }
 
 std::string SetJournalAside(const std::string& path)

@@ -17,9 +17,14 @@
 //   pass <kind> <pid> <unix seconds> <moves>   kind is "rename" or "undo"
 //   target <folder>                            the target folder, as typed
 //   folder <id> <folder>                       each folder of the plan once, ids from 0
-//   move <i> <from folder> <to folder> <raw> <from name> <to name>
-//                                              the plan, i from 0; raw is 1 when the
-//                                              old name is raw Shift-JIS on disk
+//   move <i> <from folder> <to folder> <file> <raw> <from name> <to name>
+//                                              the plan, i from 0; file is the
+//                                              source's device and inode
+//                                              ("<dev>.<ino>", hexadecimal, "0.0" when
+//                                              it was not found), which tells the file
+//                                              from another under its names later; raw
+//                                              is 1 when the old name is raw
+//                                              Shift-JIS on disk
 //   park <i> <path>                            move i's file goes to this temporary
 //                                              name next (durable before it does)
 //   done <i> <fingerprint>                     move i's file is at its destination,
@@ -38,6 +43,7 @@
 
 #include "engine/RenamePlan.h"
 
+#include "platform/fileidentity.h"
 #include "platform/types.h"
 
 #include <cstdint>
@@ -107,6 +113,7 @@ struct JournalContents {
     CString targetDir;
     std::vector<PlannedMove> moves;
     std::vector<bool> rawSources;
+    std::vector<platform::FileIdentity> sourceFiles; // per move, as the plan found it
     std::vector<std::pair<std::uint32_t, CString>> parked;
     std::vector<Outcome> outcomes;
     std::vector<bool> takenBack; // per outcome
@@ -122,6 +129,10 @@ std::vector<std::string> JournalFiles(const std::string& folder);
 
 // Appends "back" records for these outcomes, and "undone" when all is true, durably.
 int NoteTakenBack(const std::string& journal, const std::vector<std::uint32_t>& outcomes, bool all);
+
+// Marks the journal of a pass that did not end complete once what it left is settled,
+// and taken back as a whole when undone is true, durably.
+int MarkComplete(const std::string& journal, bool undone);
 
 // Renames a damaged journal so that it is no longer read (".damaged" after its name,
 // then a number if that is taken); answers the new path, empty when it failed.
