@@ -111,9 +111,12 @@ private:
     // After each stage: once no refresh timer runs, lines go to the end again.
     void ReleaseReportWhenSettled();
     void AddEditMenu(QMenuBar* menuBar);
-    // At start: sets aside the journals that do not read, saying so, and takes up the
-    // undo of the last pass from its journal.
+    // At start: sets aside the journals that do not read, saying so, offers to settle
+    // a pass that did not end, and takes up the undo of the last pass from its journal.
     void LoadLastPass();
+    // Finishes or takes back a pass that did not end, as the user chooses
+    // (FyloraDlgRecovery.cpp).
+    void RecoverUnfinishedPass();
     void EnableUndo();
     void OnUndo();
     // Clears the numbering, prefix and replacement check boxes and disables what

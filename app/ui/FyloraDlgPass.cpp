@@ -405,6 +405,7 @@ void CFyloraDlg::LoadLastPass()
                          platform::internalPath(aside).value_or(CString(aside)).c_str());
         ShowMessage(this, text, MessageButtons::Ok, MessageIcon::Warning);
     }
+    RecoverUnfinishedPass();
     if (auto last = JournaledUndo::Last(folder))
         m_undo = std::move(*last);
     EnableUndo();

@@ -559,3 +559,70 @@ TEST_F(PassAndUndo, ClickOnStopDuringAMoveToAnotherDiskEndsAfterTheFileInHand)
 }
 
 } // namespace
+
+namespace {
+
+struct RecoveryCase {
+    const char* what;
+    MessageAnswer answer;
+    TreeFiles after;
+};
+
+void PrintTo(const RecoveryCase& c, std::ostream* out)
+{
+    *out << c.what;
+}
+
+// A pass killed after its first file: its journal holds the plan and that one move.
+class RecoveryAtStart : public PassAndUndo, public testing::WithParamInterface<RecoveryCase> {
+public:
+    void LeaveAnUnfinishedPass(TestDir& dir)
+    {
+        std::vector<PlannedMove> plan;
+        for (const char* name : {"a.jpg", "b.jpg", "c.jpg"}) {
+            dir.file(name, name);
+            plan.push_back({std::uint32_t(plan.size()), CString(dir.path()) + "\\" + name,
+                            CString(dir.path()) + "\\P" + name});
+        }
+        PassJournal journal;
+        ASSERT_EQ(journal.Begin(JournalFolder(), PassKind::Rename, dir.path(), plan, {}), 0);
+        std::filesystem::rename(dir.path("a.jpg"), dir.path("Pa.jpg"));
+        journal.Done(0, 0);
+        ASSERT_EQ(journal.Flush(), 0);
+    }
+};
+
+TEST_P(RecoveryAtStart, SaysWhatThePassLeftAndSettlesItAsChosen)
+{
+    const RecoveryCase& c = GetParam();
+    TestDir dir;
+    LeaveAnUnfinishedPass(dir);
+    SetMessageHandler([&](const MessageRequest& request) {
+        messages.push_back(request);
+        return request.buttons == MessageButtons::YesNoCancel ? c.answer : MessageAnswer::Ok;
+    });
+    messages.clear();
+    Restart();
+
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].buttons, MessageButtons::YesNoCancel);
+    EXPECT_TRUE(messages[0].text.starts_with(Sjis("前回の処理が途中で終わっています。 (対象ﾌｫﾙﾀﾞ: ") + dir.path()
+                                             + Sjis(")\n新しい名前になったﾌｧｲﾙ: 1個\n元の名前のままのﾌｧｲﾙ: 2個\n"
+                                                    "一時的な名前のﾌｧｲﾙ: 0個\n\n")))
+        << messages[0].text;
+    EXPECT_EQ(Files(dir.path()), c.after);
+
+    // Only a pass left for later is asked about again.
+    messages.clear();
+    Restart();
+    EXPECT_EQ(messages.size(), c.answer == MessageAnswer::Cancel ? 1u : 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, RecoveryAtStart,
+    testing::Values(RecoveryCase{"finish", MessageAnswer::Yes, {{"Pa.jpg", "a.jpg"}, {"Pb.jpg", "b.jpg"}, {"Pc.jpg", "c.jpg"}}},
+                    RecoveryCase{"takeBack", MessageAnswer::No, {{"a.jpg", "a.jpg"}, {"b.jpg", "b.jpg"}, {"c.jpg", "c.jpg"}}},
+                    RecoveryCase{"leave", MessageAnswer::Cancel, {{"Pa.jpg", "a.jpg"}, {"b.jpg", "b.jpg"}, {"c.jpg", "c.jpg"}}}),
+    [](const auto& info) { return std::string(info.param.what); });
+
+} // namespace
