@@ -212,6 +212,26 @@ TEST(PassJournal, OldCompletePassesArePrunedBeyondTheHistory)
     EXPECT_EQ(kept.front(), unfinished);
 }
 
+// A plan cut short while it was written moved no file: it goes once its process is
+// gone, and stays while that process may still finish it.
+TEST(PassJournal, PlansCutShortGoOnceTheirProcessHasEnded)
+{
+    TestDir state;
+    const std::string folder = state.folder("fylora");
+    const pid_t ended = fork();
+    if (ended == 0)
+        _exit(0);
+    waitpid(ended, nullptr, 0);
+    const std::string abandoned = folder + "/pass-00000000000000000001-" + std::to_string(ended) + ".journal.tmp";
+    const std::string running = folder + "/pass-00000000000000000002-" + std::to_string(getpid()) + ".journal.tmp";
+    WriteText(abandoned, "fylora-journal\t1\n");
+    WriteText(running, "fylora-journal\t1\n");
+
+    PruneJournals(folder);
+    EXPECT_FALSE(std::filesystem::exists(abandoned));
+    EXPECT_TRUE(std::filesystem::exists(running));
+}
+
 // A journal that cannot be written stops the pass before any file moves.
 TEST(PassJournal, AJournalThatCannotBeWrittenMovesNothing)
 {

@@ -5,6 +5,7 @@
 #include "platform/filesystem.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -438,8 +439,31 @@ std::string SetJournalAside(const std::string& path)
     return {};
 }
 
+namespace {
+
+// A plan whose writing was cut short (its process is gone) never began a pass: no
+// file moved under it.
+void RemoveAbandonedPlans(const std::string& folder)
+{
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+        const std::string name = entry.path().filename().string();
+        const std::string suffix = std::string(kSuffix) + ".tmp";
+        if (!name.starts_with("pass-") || !name.ends_with(suffix))
+            continue;
+        const std::string_view stem = std::string_view(name).substr(0, name.size() - suffix.size());
+        long pid = 0;
+        if (ReadNumber(stem.substr(stem.rfind('-') + 1), pid) && pid > 0 && ::kill(pid_t(pid), 0) != 0
+            && errno == ESRCH)
+            ::unlink(entry.path().c_str());
+    }
+}
+
+} // namespace
+
 void PruneJournals(const std::string& folder, std::size_t keep)
 {
+    RemoveAbandonedPlans(folder);
     const std::vector<std::string> files = JournalFiles(folder);
     if (files.size() <= keep)
         return;

@@ -138,5 +138,6 @@ int MarkComplete(const std::string& journal, bool undone);
 // then a number if that is taken); answers the new path, empty when it failed.
 std::string SetJournalAside(const std::string& path);
 
-// Removes the oldest complete journals beyond keep.
+// Removes the oldest complete journals beyond keep, and the plans whose writing was
+// cut short by the end of their process (which moved no file).
 void PruneJournals(const std::string& folder, std::size_t keep = 20);
