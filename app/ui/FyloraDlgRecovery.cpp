@@ -78,7 +78,7 @@ void CFyloraDlg::RecoverUnfinishedPass()
     const std::vector<PlannedMove> moves = takeBack ? pass->TakingBackMoves() : pass->FinishingMoves();
     RecoveryReport report(*this, moves);
     const JournaledRunResult run =
-        RunPass(moves, report, takeBack ? PassKind::Undo : PassKind::Rename, pass->Contents().targetDir, {});
+        RunPass(moves, report, PassKind::Recovery, pass->Contents().targetDir, {});
     if (run.beginError)
         return;
     // A pass that did not reach every file is asked about again at the next start.

@@ -8,12 +8,14 @@
 // that is neither at its old place nor at its new one, and a kill before the journal
 // holds the plan must find every file unmoved. Then the pass is recovered from its
 // journal, finished after one kill and taken back after the next: every file must
-// then be whole at its new place, or at its old one, and nothing else be left.
+// then be whole at its new place, or at its old one, and nothing else be left; the
+// undo of a finished pass must then bring every file back.
 
 #include "MoveTestSupport.h"
 #include "PassThroughFuse.h"
 
 #include "engine/JournaledRun.h"
+#include "engine/JournaledUndo.h"
 #include "engine/PassRecovery.h"
 #include "platform/codec.h"
 
@@ -279,19 +281,34 @@ private:
             EXPECT_TRUE(pass->DropSecondCopies(takeBack).empty()) << "second copies kept";
             const std::vector<PlannedMove> moves = takeBack ? pass->TakingBackMoves() : pass->FinishingMoves();
             Quiet quiet;
-            const JournaledRunResult run = RunJournaledPlan(folder, takeBack ? PassKind::Undo : PassKind::Rename, "",
+            const JournaledRunResult run = RunJournaledPlan(folder, PassKind::Recovery, "",
                                                             moves, {}, quiet);
             EXPECT_EQ(run.beginError, 0);
             EXPECT_EQ(pass->Settled(takeBack), 0);
         } else {
             takeBack = false;
         }
-        const std::string when = (takeBack ? "taken back after the kill after system call "
-                                           : "finished after the kill after system call ")
-            + std::to_string(calls);
+        const std::string after = " after the kill after system call " + std::to_string(calls);
+        ExpectOnlyAt(takeBack, (takeBack ? "taken back" : "finished") + after);
+        if (takeBack)
+            return;
+        // The undo of the finished pass takes back all of it, what the killed process
+        // moved too.
+        auto undo = JournaledUndo::Last(folder);
+        ASSERT_TRUE(undo) << "nothing to undo" << after;
+        const UndoRecord::Back back = undo->Record().MovesBack();
+        EXPECT_TRUE(back.notThePassFiles.empty());
+        Quiet quiet;
+        EXPECT_EQ(RunJournaledPlan(folder, PassKind::Undo, "", back.moves, {}, quiet).beginError, 0);
+        ExpectOnlyAt(true, "undone" + after);
+    }
+
+    // Every file whole at its old place (or its new one) and nothing else on the disks.
+    void ExpectOnlyAt(bool oldPlaces, const std::string& when) const
+    {
         std::map<std::string, std::string> expected;
         for (std::size_t i = 0; i < m_case.moves.size(); ++i) {
-            const Place& place = takeBack ? m_case.moves[i].from : m_case.moves[i].to;
+            const Place& place = oldPlaces ? m_case.moves[i].from : m_case.moves[i].to;
             expected[std::to_string(place.disk) + ":" + place.name] = m_contents[i];
         }
         std::map<std::string, std::string> found;

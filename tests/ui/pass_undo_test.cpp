@@ -11,6 +11,7 @@
 
 #include "engine/PassJournal.h"
 
+#include "platform/fileidentity.h"
 #include "platform/movefaults.h"
 
 #include <QAction>
@@ -587,7 +588,8 @@ public:
         PassJournal journal;
         ASSERT_EQ(journal.Begin(JournalFolder(), PassKind::Rename, dir.path(), plan, {}), 0);
         std::filesystem::rename(dir.path("a.jpg"), dir.path("Pa.jpg"));
-        journal.Done(0, 0);
+        platform::PathResolver paths;
+        journal.Done(0, *platform::fileFingerprint(plan[0].destination, paths));
         ASSERT_EQ(journal.Flush(), 0);
     }
 };
@@ -612,10 +614,16 @@ TEST_P(RecoveryAtStart, SaysWhatThePassLeftAndSettlesItAsChosen)
         << messages[0].text;
     EXPECT_EQ(Files(dir.path()), c.after);
 
-    // Only a pass left for later is asked about again.
+    // Only a pass left for later is asked about again; a finished one is the last
+    // pass, which undo takes back whole.
     messages.clear();
     Restart();
     EXPECT_EQ(messages.size(), c.answer == MessageAnswer::Cancel ? 1u : 0u);
+    EXPECT_EQ(UndoAction()->isEnabled(), c.answer == MessageAnswer::Yes);
+    if (c.answer == MessageAnswer::Yes) {
+        UndoAction()->trigger();
+        EXPECT_EQ(Files(dir.path()), (TreeFiles{{"a.jpg", "a.jpg"}, {"b.jpg", "b.jpg"}, {"c.jpg", "c.jpg"}}));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

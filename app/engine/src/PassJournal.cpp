@@ -43,6 +43,22 @@ std::string Number(std::uint64_t value, int base = 10)
     return std::string(text, end);
 }
 
+constexpr std::string_view kKindNames[] = {"rename", "undo", "recovery"};
+
+std::string_view KindName(PassKind kind)
+{
+    return kKindNames[std::size_t(kind)];
+}
+
+bool ReadKind(std::string_view text, PassKind& kind)
+{
+    const auto* found = std::find(std::begin(kKindNames), std::end(kKindNames), text);
+    if (found == std::end(kKindNames))
+        return false;
+    kind = PassKind(found - std::begin(kKindNames));
+    return true;
+}
+
 int WriteAll(int fd, std::string_view text)
 {
     while (!text.empty()) {
@@ -127,7 +143,7 @@ int PassJournal::Begin(const std::string& folder, PassKind kind, const CString& 
         return m_error;
 
     std::string text(kHeader);
-    text.append("pass\t").append(kind == PassKind::Rename ? "rename" : "undo");
+    text.append("pass\t").append(KindName(kind));
     text.append("\t").append(Number(std::uint64_t(getpid())));
     const auto now = std::chrono::system_clock::now().time_since_epoch();
     text.append("\t").append(Number(std::uint64_t(std::chrono::duration_cast<std::chrono::seconds>(now).count())));
@@ -275,11 +291,10 @@ public:
             text.remove_prefix(end + 1);
             const std::string_view record = f[0];
             if (!headed) {
-                if (record != "pass" || f.size() != 5 || (f[1] != "rename" && f[1] != "undo")
+                if (record != "pass" || f.size() != 5 || !ReadKind(f[1], contents.kind)
                     || !ReadNumber(f[2], contents.pid) || !ReadNumber(f[3], contents.time)
                     || !ReadNumber(f[4], planned))
                     return false;
-                contents.kind = f[1] == "rename" ? PassKind::Rename : PassKind::Undo;
                 headed = true;
             } else if (record == "target" && f.size() == 2) {
                 contents.targetDir = CString(f[1]);
@@ -421,9 +436,14 @@ int NoteTakenBack(const std::string& journal, const std::vector<std::uint32_t>& 
     return AppendDurably(journal, text);
 }
 
-int MarkComplete(const std::string& journal, bool undone)
+int MarkComplete(const std::string& journal, const std::vector<std::pair<std::uint32_t, std::uint64_t>>& arrived,
+                 bool undone)
 {
-    return AppendDurably(journal, undone ? "complete\nundone\n" : "complete\n");
+    std::string text;
+    for (const auto& [move, fingerprint] : arrived)
+        text.append("done\t").append(Number(move)).append("\t").append(Number(fingerprint, 16)).append("\n");
+    text.append(undone ? "complete\nundone\n" : "complete\n");
+    return AppendDurably(journal, text);
 }
 
 std::string SetJournalAside(const std::string& path)

@@ -89,9 +89,8 @@ void UnfinishedPass::Assess()
     const auto& files = m_contents.sourceFiles;
     // A file is told by its identity, not by its name: after a kill in the middle of a
     // ring or a chain, one name may hold another move's file.
-    std::set<std::pair<std::uint64_t, std::uint64_t>> planned;
     for (const auto& file : files)
-        planned.emplace(file.device, file.inode);
+        m_planned.emplace(file.device, file.inode);
     platform::PathResolver paths;
     auto identity = [&](const CString& path) { return platform::fileIdentity(path, paths); };
 
@@ -107,13 +106,7 @@ void UnfinishedPass::Assess()
             continue;
         const bool parked = !m_temporary[i].empty();
         const bool source = parked || identity(moves[i].source) == files[i];
-        const auto atDestination = identity(moves[i].destination);
-        // At its new place the very file (renamed within its disk), or a copy to
-        // another disk, which is none of the files the pass began with.
-        const bool destination = atDestination
-            && (*atDestination == files[i]
-                || (atDestination->device != files[i].device
-                    && !planned.count({atDestination->device, atDestination->inode})));
+        const bool destination = AtDestination(i, paths);
         const Where before = parked ? Where::Temporary : Where::Source;
         if (source && destination)
             m_where[i] = SameBytes(moves[i].destination, From(i), false) ? Where::Both : before;
@@ -192,6 +185,13 @@ std::vector<PlannedMove> UnfinishedPass::TakingBackMoves() const
     return moves;
 }
 
+bool UnfinishedPass::AtDestination(std::size_t move, platform::PathResolver& paths) const
+{
+    const platform::FileIdentity& file = m_contents.sourceFiles[move];
+    const auto there = platform::fileIdentity(m_contents.moves[move].destination, paths);
+    return there && (*there == file || (there->device != file.device && !m_planned.count({there->device, there->inode})));
+}
+
 const CString& UnfinishedPass::From(std::size_t move) const
 {
     return m_temporary[move].empty() ? m_contents.moves[move].source : m_temporary[move];
@@ -230,5 +230,18 @@ std::vector<CString> UnfinishedPass::DropSecondCopies(bool takingBack) const
 
 int UnfinishedPass::Settled(bool takenBack) const
 {
-    return MarkComplete(m_journal, takenBack);
+    std::vector<std::pair<std::uint32_t, std::uint64_t>> arrived;
+    if (!takenBack) {
+        std::vector<bool> noted(m_where.size(), false);
+        for (const auto& outcome : m_contents.outcomes)
+            noted[outcome.move] = noted[outcome.move] || outcome.temporary.empty();
+        platform::PathResolver paths;
+        for (std::uint32_t i = 0; i < m_where.size(); ++i) {
+            if (noted[i] || m_contents.sourceFiles[i] == platform::FileIdentity{} || !AtDestination(i, paths))
+                continue;
+            if (const auto fingerprint = platform::fileFingerprint(m_contents.moves[i].destination, paths))
+                arrived.emplace_back(i, *fingerprint);
+        }
+    }
+    return MarkComplete(m_journal, arrived, takenBack);
 }

@@ -14,7 +14,7 @@
 // are CP932, as the pass gives them:
 //
 //   fylora-journal 1                           the format and its version
-//   pass <kind> <pid> <unix seconds> <moves>   kind is "rename" or "undo"
+//   pass <kind> <pid> <unix seconds> <moves>   kind is "rename", "undo" or "recovery"
 //   target <folder>                            the target folder, as typed
 //   folder <id> <folder>                       each folder of the plan once, ids from 0
 //   move <i> <from folder> <to folder> <file> <raw> <from name> <to name>
@@ -30,7 +30,9 @@
 //   done <i> <fingerprint>                     move i's file is at its destination,
 //                                              with this fingerprint (hexadecimal)
 //   left <i> <fingerprint> <path>              move i's file stays under path
-//   complete                                   the pass ended
+//   complete                                   the pass ended (for a pass that did not,
+//                                              once a later start settled it: then the
+//                                              done records of what that moved precede)
 //   back <n>                                   the n-th done or left record was taken
 //                                              back by an undo
 //   undone                                     the whole pass was taken back
@@ -52,7 +54,9 @@
 #include <string>
 #include <vector>
 
-enum class PassKind : std::uint8_t { Rename, Undo };
+// A pass of 変換, an undo, or the moves that settle a pass that did not end (whose
+// files the undo of that pass takes back).
+enum class PassKind : std::uint8_t { Rename, Undo, Recovery };
 
 // The folder of the journals, native; empty when neither $XDG_STATE_HOME (absolute)
 // nor $HOME is set.
@@ -130,9 +134,12 @@ std::vector<std::string> JournalFiles(const std::string& folder);
 // Appends "back" records for these outcomes, and "undone" when all is true, durably.
 int NoteTakenBack(const std::string& journal, const std::vector<std::uint32_t>& outcomes, bool all);
 
-// Marks the journal of a pass that did not end complete once what it left is settled,
-// and taken back as a whole when undone is true, durably.
-int MarkComplete(const std::string& journal, bool undone);
+// Marks the journal of a pass that did not end complete once what it left is settled:
+// first a done record for each of these moves (index and fingerprint) whose file has
+// reached its new place since, then, when undone is true, taken back as a whole;
+// durably.
+int MarkComplete(const std::string& journal, const std::vector<std::pair<std::uint32_t, std::uint64_t>>& arrived,
+                 bool undone);
 
 // Renames a damaged journal so that it is no longer read (".damaged" after its name,
 // then a number if that is taken); answers the new path, empty when it failed.

@@ -7,7 +7,10 @@
 #include "engine/PassJournal.h"
 #include "engine/RenamePlan.h"
 
+#include "platform/filesystem.h"
+
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -45,8 +48,10 @@ public:
     std::vector<PlannedMove> FinishingMoves() const;
     std::vector<PlannedMove> TakingBackMoves() const;
 
-    // Once they have run: the journal is marked complete, and taken back as a whole
-    // when takenBack is true. Answers 0 or the errno value.
+    // Once they have run (as a pass of the kind Recovery): the journal is marked
+    // complete, and taken back as a whole when takenBack is true. A finished pass
+    // first notes every file now at its new place that it had not noted, so that its
+    // undo takes back the whole pass. Answers 0 or the errno value.
     int Settled(bool takenBack) const;
 
 private:
@@ -57,6 +62,9 @@ private:
     };
     void Assess();
     void FindLeftovers();
+    // Whether the move's file is at its new place: the very file (renamed within its
+    // disk), or a copy on another disk, which is none of the files the pass began with.
+    bool AtDestination(std::size_t move, platform::PathResolver& paths) const;
     // Where the file of the move is before it reaches its destination: its source, or
     // the temporary name it was parked under.
     const CString& From(std::size_t move) const;
@@ -68,4 +76,5 @@ private:
     std::vector<Where> m_where;
     std::vector<CString> m_temporary; // per move, the parked name where Temporary
     std::vector<Leftover> m_leftovers;
+    std::set<std::pair<std::uint64_t, std::uint64_t>> m_planned; // the files the pass began with
 };
