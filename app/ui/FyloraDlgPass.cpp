@@ -331,7 +331,7 @@ JournaledRunResult CFyloraDlg::RunPass(std::span<const PlannedMove> moves, Renam
                                WriteErrorReason(run.beginError).c_str(), where.c_str()),
                     MessageButtons::Ok, MessageIcon::Stop);
     else if (run.recordError)
-        AddStatusLine(FormatText(Cp932("作業記録ﾌｧｲﾙを書き込めなくなったので、処理を中止しました。%s (%s)"),
+        AddStatusLine(FormatText(Cp932("作業記録ﾌｧｲﾙを書き込めなくなったので、処理を中止しました。 %s (%s)"),
                                  WriteErrorReason(run.recordError).c_str(), where.c_str()));
     return run;
 }

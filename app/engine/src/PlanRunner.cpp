@@ -185,7 +185,8 @@ private:
 
     // Moves from to a new name beside it that nothing else has. The name says which
     // file it is and that it is on its way, so that a person finds a file that a pass
-    // ended midway (a killed process) leaves there.
+    // ended midway (a killed process) leaves there; the observer hears the name before
+    // the file goes there, and a refusal (its record cannot be kept) leaves it.
     MoveResult Park(std::size_t member, const CString& from, CString& temporary)
     {
         static std::atomic<unsigned> counter{0};
