@@ -288,4 +288,18 @@ TEST(PassJournal, AJournalFolderTheUserMayNotWriteMovesNothing)
     EXPECT_EQ(Files(scene.files.path()), JournaledScene::kBefore);
 }
 
+
+// A tab or a line break in a path would cut its record: such a pass is not begun.
+TEST(PassJournal, APathThatWouldCutItsRecordIsNotBegun)
+{
+    JournaledScene scene;
+    std::vector<PlannedMove> plan = scene.plan;
+    plan[2].destination = CString(scene.files.path()) + "\\d\tjpg";
+    const JournaledRunResult run = RunJournaledPlan(scene.Folder(), PassKind::Rename, scene.files.path(), plan,
+                                                    SourcesWithRawNames(plan), scene.outcomes);
+    EXPECT_EQ(run.beginError, EINVAL);
+    EXPECT_TRUE(scene.outcomes.results.empty());
+    EXPECT_EQ(Files(scene.files.path()), JournaledScene::kBefore);
+}
+
 } // namespace

@@ -559,9 +559,6 @@ TEST_F(PassAndUndo, ClickOnStopDuringAMoveToAnotherDiskEndsAfterTheFileInHand)
     EXPECT_EQ(Files(dir.path()), stayed);
 }
 
-} // namespace
-
-namespace {
 
 struct RecoveryCase {
     const char* what;

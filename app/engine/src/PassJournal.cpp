@@ -139,6 +139,13 @@ int PassJournal::Begin(const std::string& folder, PassKind kind, const CString& 
 {
     if (folder.empty())
         return m_error = ENOENT;
+    // A tab or a line break inside a path would cut its record; such a path (no list
+    // holds one, but a folder may be named so) is not written, and the pass not run.
+    const auto breaksRecord = [](std::string_view path) { return cp932::findAnyOf(path, "\t\n") != cp932::npos; };
+    if (breaksRecord(targetDir) || std::any_of(moves.begin(), moves.end(), [&](const PlannedMove& move) {
+            return breaksRecord(move.source) || breaksRecord(move.destination);
+        }))
+        return m_error = EINVAL;
     if ((m_error = MakeFolders(folder)))
         return m_error;
 
@@ -257,9 +264,9 @@ std::vector<std::string_view> Fields(std::string_view line)
 {
     std::vector<std::string_view> fields;
     for (;;) {
-        const std::size_t tab = line.find('\t');
+        const std::size_t tab = cp932::find(line, '\t');
         fields.push_back(line.substr(0, tab));
-        if (tab == std::string_view::npos)
+        if (tab == cp932::npos)
             return fields;
         line.remove_prefix(tab + 1);
     }
@@ -283,9 +290,9 @@ public:
         std::size_t planned = 0;
         bool headed = false;
         while (!text.empty()) {
-            const std::size_t end = text.find('\n');
+            const std::size_t end = cp932::find(text, '\n');
             // A last line without its end was cut short by a crash while written.
-            if (end == std::string_view::npos)
+            if (end == cp932::npos)
                 return headed && contents.moves.size() == planned;
             const auto f = Fields(text.substr(0, end));
             text.remove_prefix(end + 1);
@@ -325,7 +332,7 @@ private:
     bool ReadMove(const std::vector<std::string_view>& f, JournalContents& contents)
     {
         std::size_t index = 0, from = 0, to = 0;
-        const std::size_t dot = f[4].find('.');
+        const std::size_t dot = cp932::find(f[4], '.');
         platform::FileIdentity file;
         if (!ReadNumber(f[1], index) || index != contents.moves.size() || !ReadNumber(f[2], from)
             || !ReadNumber(f[3], to) || from >= m_folders.size() || to >= m_folders.size()
