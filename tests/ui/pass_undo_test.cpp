@@ -587,7 +587,7 @@ public:
         std::filesystem::rename(dir.path("a.jpg"), dir.path("Pa.jpg"));
         platform::PathResolver paths;
         journal.Done(0, *platform::fileFingerprint(plan[0].destination, paths));
-        ASSERT_EQ(journal.Flush(), 0);
+        ASSERT_EQ(journal.Flush(true), 0);
     }
 };
 

@@ -19,8 +19,12 @@ public:
     {
         if (result == platform::MoveResult::Moved) {
             m_journal.Done(index, Fingerprint(m_moves[index].destination));
+            // Within one disk no flush of the pass follows; the records go to the
+            // kernel now and then to keep the buffer small, and to the disk with the
+            // next batch of copies or at the end. Recovery needs none of them: it tells
+            // each file by its identity on the disk.
             if (m_journal.FlushDue())
-                m_journal.Flush();
+                m_journal.Flush(false);
         }
         m_observer.moveFinished(index, result);
     }
@@ -36,7 +40,7 @@ public:
     void bytesCopied(std::uint64_t total) override { m_observer.bytesCopied(total); }
     void batchFlushed() override
     {
-        m_journal.Flush();
+        m_journal.Flush(true);
         m_observer.batchFlushed();
     }
     bool parking(std::size_t index, const CString& temporary) override

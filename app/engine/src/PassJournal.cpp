@@ -219,7 +219,7 @@ void PassJournal::Left(std::size_t index, std::uint64_t fingerprint, const CStri
 int PassJournal::Park(std::size_t index, const CString& temporary)
 {
     m_buffer.append("park\t").append(Number(index)).append("\t").append(temporary).append("\n");
-    return Flush();
+    return Flush(true);
 }
 
 bool PassJournal::FlushDue() const
@@ -227,11 +227,11 @@ bool PassJournal::FlushDue() const
     return m_buffered >= kRecordsPerFlush;
 }
 
-int PassJournal::Flush()
+int PassJournal::Flush(bool durable)
 {
     if (m_buffer.empty())
         return m_error;
-    const int error = Write(m_buffer);
+    const int error = Write(m_buffer, durable);
     m_buffer.clear();
     m_buffered = 0;
     return error;
@@ -239,21 +239,21 @@ int PassJournal::Flush()
 
 int PassJournal::Complete()
 {
-    if (Flush())
+    if (Flush(true))
         return m_error;
     if ((m_error = SyncFileSystemsOf(m_folders)))
         return m_error;
-    return Write("complete\n");
+    return Write("complete\n", true);
 }
 
-int PassJournal::Write(const std::string& text)
+int PassJournal::Write(const std::string& text, bool durable)
 {
     if (m_error)
         return m_error;
     if (m_fd < 0)
         return m_error = EBADF;
     m_error = WriteAll(m_fd, text);
-    if (!m_error && ::fdatasync(m_fd) != 0)
+    if (!m_error && durable && ::fdatasync(m_fd) != 0)
         m_error = errno;
     return m_error;
 }

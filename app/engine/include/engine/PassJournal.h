@@ -81,8 +81,8 @@ public:
     void Left(std::size_t index, std::uint64_t fingerprint, const CString& path);
     // Written and made durable at once: the file goes to that name next.
     int Park(std::size_t index, const CString& temporary);
-    // Writes the buffered records and makes them durable.
-    int Flush();
+    // Writes the buffered records, and makes them durable when durable is true.
+    int Flush(bool durable);
     // Whether enough records wait for a flush of their own.
     bool FlushDue() const;
     // Makes the pass's file systems durable, then records that the pass ended.
@@ -92,8 +92,8 @@ public:
     const std::string& Path() const { return m_path; }
 
 private:
-    // Appends text and makes it durable.
-    int Write(const std::string& text);
+    // Appends text, and makes it durable when durable is true.
+    int Write(const std::string& text, bool durable);
 
     int m_fd = -1;
     int m_error = 0;
