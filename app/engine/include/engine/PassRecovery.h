@@ -29,9 +29,7 @@ public:
     // when every pass ended.
     static std::optional<UnfinishedPass> Find(const std::string& folder);
 
-    const std::string& Journal() const { return m_journal; }
     const JournalContents& Contents() const { return m_contents; }
-    Where At(std::size_t move) const { return m_where[move]; }
     std::size_t Count(Where where) const;
     // How many second copies the pass left under names of its own (hidden set-aside
     // sources, unfinished copies).
