@@ -125,6 +125,7 @@ CFyloraDlg::CFyloraDlg(QWidget* parent)
     // set, and the first refresh chain starts.
     m_ui->IDC_STD_DELIMS->setText(qttext::toQString(kDefaultStdDelims));
     m_ui->IDC_TARGET_DIR->setFocus();
+    LoadLastPass();
 
     qApp->installEventFilter(this);
 }

@@ -14,7 +14,8 @@
 #include "engine/ElementOrder.h"
 #include "engine/NameRecord.h"
 #include "engine/RowMarks.h"
-#include "engine/UndoRecord.h"
+#include "engine/JournaledRun.h"
+#include "engine/JournaledUndo.h"
 #include "platform/types.h"
 
 #include <QDialog>
@@ -94,8 +95,10 @@ private:
     void OnExport();
 
     // The batch rename's pass and its undo (FyloraDlgPass.cpp). A pass runs with a
-    // progress dialog; true when stopped.
-    bool RunPass(std::span<const PlannedMove> moves, RenameObserver& report);
+    // progress dialog, under its journal; a journal that cannot be written is said in
+    // a message before any file moves, or in the log when it fails on the way.
+    JournaledRunResult RunPass(std::span<const PlannedMove> moves, RenameObserver& report, PassKind kind,
+                               const CString& targetDir, const std::vector<bool>& rawSources);
     // From HoldStages to PostHeldStages every stage that arrives is held back, and
     // then posted again in the order it came.
     void HoldStages();
@@ -108,6 +111,12 @@ private:
     // After each stage: once no refresh timer runs, lines go to the end again.
     void ReleaseReportWhenSettled();
     void AddEditMenu(QMenuBar* menuBar);
+    // At start: sets aside the journals that do not read, saying so, offers to settle
+    // a pass that did not end, and takes up the undo of the last pass from its journal.
+    void LoadLastPass();
+    // Finishes or takes back a pass that did not end, as the user chooses
+    // (FyloraDlgRecovery.cpp).
+    void RecoverUnfinishedPass();
     void EnableUndo();
     void OnUndo();
     // Clears the numbering, prefix and replacement check boxes and disables what
@@ -153,8 +162,9 @@ private:
     // again after each refill.
     FolderSnapshot m_snapshot;
     RowMarker m_marker;
-    // What the last pass moved, until it is undone or another target folder is named.
-    UndoRecord m_undo;
+    // What the last pass moved, also one of an earlier run of the program, until it is
+    // undone or another target folder is named.
+    JournaledUndo m_undo;
     QAction* m_undoAction = nullptr;
     bool m_holdingStages = false;
     std::vector<std::pair<int, int>> m_heldStages; // type and flag

@@ -3,10 +3,12 @@
 // The batch rename (変換), the progress of a long pass, and the undo of the last pass.
 
 #include "BusyCursor.h"
+#include "ErrorText.h"
 #include "FixedText.h"
 #include "MessageBox.h"
 #include "MoveFailureText.h"
 #include "PassProgress.h"
+#include "QtText.h"
 #include "StageEvent.h"
 #include "TimerIds.h"
 #include "ui_MainDlg.h"
@@ -63,14 +65,14 @@ CString KeptLine(const CString& name, const CString& kept)
 class PassReport final : public RenameObserver {
 public:
     PassReport(CFyloraDlg& dialog, std::span<const PlannedMove> plan, const FileListModel& rows,
-               const CString& targetDir, UndoRecord& undo)
+               const CString& targetDir, UndoRecord& undo, const std::vector<bool>& rawSources)
         : m_dialog(dialog)
         , m_plan(plan)
         , m_rows(rows)
         , m_targetDir(targetDir)
         , m_undo(undo)
         , m_moved(plan.size(), false)
-        , m_rawSources(SourcesWithRawNames(plan))
+        , m_rawSources(rawSources)
     {
     }
 
@@ -137,7 +139,7 @@ private:
     UndoRecord& m_undo;
     std::vector<bool> m_moved;
     std::unordered_map<std::string_view, std::size_t> m_firstByDestination;
-    const std::vector<bool> m_rawSources;
+    const std::vector<bool>& m_rawSources;
     // The pass moves files, not folders, so the folders this looks up stay as they are.
     platform::PathResolver m_paths;
     const CString m_failed = Cp932("ﾌｧｲﾙ名の変更に失敗しました。 (%s) %s ﾌｫﾙﾀﾞ: %s");
@@ -285,12 +287,17 @@ void CFyloraDlg::OnConvert()
     // on a timer is not waited for. A row that cannot be renamed is reported and the
     // pass goes on.
     const std::vector<PlannedMove> plan = BuildRenamePlan(m_fileList->Rows(), PlacesFor(settings));
-    m_undo.Clear();
     const int reportStart = m_ui->IDC_LOG->count();
-    PassReport report(*this, plan, *m_fileList, settings.targetDir, m_undo);
-    const bool stopped = RunPass(plan, report);
-    m_undo.Seal();
-    if (stopped)
+    UndoRecord record;
+    const std::vector<bool> rawSources = SourcesWithRawNames(plan);
+    PassReport report(*this, plan, *m_fileList, settings.targetDir, record, rawSources);
+    const JournaledRunResult run = RunPass(plan, report, PassKind::Rename, settings.targetDir, rawSources);
+    // Without its journal the pass moved nothing, and the last one's undo still holds.
+    if (run.beginError)
+        return;
+    record.Seal();
+    m_undo.Adopt(std::move(record), run.journal, settings.targetDir);
+    if (run.stopped)
         AddStatusLine(Cp932("一括変換を中止しました。"));
     AddStatusLine(FormatText(Cp932("★一括変換実行★ %d個のﾌｧｲﾙ名を変更しました。"), report.renamed()));
     KeepReportLast(reportStart);
@@ -303,15 +310,30 @@ void CFyloraDlg::OnConvert()
     m_timers.Restart(kTimerNewList);
 }
 
-bool CFyloraDlg::RunPass(std::span<const PlannedMove> moves, RenameObserver& report)
+JournaledRunResult CFyloraDlg::RunPass(std::span<const PlannedMove> moves, RenameObserver& report, PassKind kind,
+                                       const CString& targetDir, const std::vector<bool>& rawSources)
 {
     // The lines of this pass go to the end of the log, below any earlier report.
     m_reportRow = -1;
     // The progress dialog lets events through, so a timer may post a stage; the
     // caller holds it back, since the stages read and write the rows.
-    PassProgress progress(this, moves.size());
-    WithProgress observer(report, progress);
-    return RunRenamePlan(moves, observer);
+    const std::string folder = JournalFolder();
+    JournaledRunResult run;
+    {
+        PassProgress progress(this, moves.size());
+        WithProgress observer(report, progress);
+        run = RunJournaledPlan(folder, kind, targetDir, moves, rawSources, observer);
+    }
+    const CString where = platform::internalPath(folder).value_or(CString(folder));
+    if (run.beginError)
+        ShowMessage(this,
+                    FormatText(Cp932("作業記録ﾌｧｲﾙを書き込めないので、ﾌｧｲﾙを移動せずに中止しました。\n%s (%s)"),
+                               WriteErrorReason(run.beginError).c_str(), where.c_str()),
+                    MessageButtons::Ok, MessageIcon::Stop);
+    else if (run.recordError)
+        AddStatusLine(FormatText(Cp932("作業記録ﾌｧｲﾙを書き込めなくなったので、処理を中止しました。 %s (%s)"),
+                                 WriteErrorReason(run.recordError).c_str(), where.c_str()));
+    return run;
 }
 
 void CFyloraDlg::HoldStages()
@@ -363,40 +385,59 @@ void CFyloraDlg::AddEditMenu(QMenuBar* menuBar)
     m_undoAction->setEnabled(false);
     // The record names the files of the folder it was made in; another folder, and
     // the list the user now works on, are no longer those.
+    // The record of a pass read back at start is kept when that pass's folder is
+    // chosen again.
     connect(m_ui->IDC_TARGET_DIR, &QLineEdit::textChanged, this, [this] {
-        m_undo.Clear();
+        if (qttext::toCp932(m_ui->IDC_TARGET_DIR->text()) != m_undo.TargetDir())
+            m_undo.Clear();
         EnableUndo();
     });
 }
 
+void CFyloraDlg::LoadLastPass()
+{
+    const std::string folder = JournalFolder();
+    for (const auto& [damaged, aside] : SetAsideDamagedJournals(folder)) {
+        const CString text = aside.empty()
+            ? FormatText(Cp932("壊れた作業記録ﾌｧｲﾙがあります。使わずにそのままにしました。 (%s)"),
+                         platform::internalPath(damaged).value_or(CString(damaged)).c_str())
+            : FormatText(Cp932("壊れた作業記録ﾌｧｲﾙがあります。使わずに別の名前で残しました。 (%s)"),
+                         platform::internalPath(aside).value_or(CString(aside)).c_str());
+        ShowMessage(this, text, MessageButtons::Ok, MessageIcon::Warning);
+    }
+    RecoverUnfinishedPass();
+    if (auto last = JournaledUndo::Last(folder))
+        m_undo = std::move(*last);
+    EnableUndo();
+}
+
 void CFyloraDlg::EnableUndo()
 {
-    m_undoAction->setEnabled(!m_undo.Empty());
+    m_undoAction->setEnabled(!m_undo.Record().Empty());
 }
 
 void CFyloraDlg::OnUndo()
 {
-    if (m_undo.Empty())
+    if (m_undo.Record().Empty())
         return;
     // As for 変換: the progress dialog must not let a stage run under the undo.
     HoldStages();
     const auto postHeld = qScopeGuard([this] { PostHeldStages(); });
     const BusyCursor busy;
-    const UndoRecord::Back back = m_undo.MovesBack();
+    const UndoRecord::Back back = m_undo.Record().MovesBack();
     const int reportStart = m_ui->IDC_LOG->count();
     // Another program's file under a name of the pass is not the pass's to move.
     for (const CString& path : back.notThePassFiles)
         AddStatusLine(FormatText(Cp932("変換の後で置き換えられたか変更されたﾌｧｲﾙなので、元に戻しませんでした。 (%s)"),
                                  path.c_str()));
     UndoReport report(*this, back.moves);
-    const bool stopped = RunPass(back.moves, report);
-    report.RestoreRawNames(back.rawNames, stopped);
-    if (stopped) {
+    const JournaledRunResult run = RunPass(back.moves, report, PassKind::Undo, m_undo.TargetDir(), {});
+    if (run.beginError)
+        return;
+    report.RestoreRawNames(back.rawNames, run.stopped);
+    if (run.stopped)
         AddStatusLine(Cp932("元に戻すのを中止しました。"));
-        m_undo.KeepOnly(report.Unreached());
-    } else {
-        m_undo.Clear();
-    }
+    m_undo.TakenBack(run.stopped ? report.Unreached() : std::vector<std::uint32_t>{});
     AddStatusLine(FormatText(Cp932("★元に戻す★ %d個のﾌｧｲﾙ名を戻しました。"), report.back()));
     KeepReportLast(reportStart);
     EnableUndo();

@@ -27,6 +27,19 @@ QMessageBox::Icon toQtIcon(MessageIcon icon)
     return QMessageBox::Warning;
 }
 
+QMessageBox::StandardButtons toQtButtons(MessageButtons buttons)
+{
+    switch (buttons) {
+    case MessageButtons::OkCancel:
+        return QMessageBox::Ok | QMessageBox::Cancel;
+    case MessageButtons::YesNoCancel:
+        return QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
+    case MessageButtons::Ok:
+        break;
+    }
+    return QMessageBox::Ok;
+}
+
 } // namespace
 
 void SetMessageHandler(MessageHandler newHandler)
@@ -39,8 +52,16 @@ MessageAnswer ShowMessage(QWidget* parent, const CString& text, MessageButtons b
     if (handler())
         return handler()(MessageRequest{text, buttons, icon});
 
-    const auto qtButtons = buttons == MessageButtons::OkCancel ? QMessageBox::Ok | QMessageBox::Cancel
-                                                               : QMessageBox::StandardButtons(QMessageBox::Ok);
-    QMessageBox box(toQtIcon(icon), QApplication::applicationName(), qttext::toQString(text), qtButtons, parent);
-    return box.exec() == QMessageBox::Ok ? MessageAnswer::Ok : MessageAnswer::Cancel;
+    QMessageBox box(toQtIcon(icon), QApplication::applicationName(), qttext::toQString(text), toQtButtons(buttons),
+                    parent);
+    switch (box.exec()) {
+    case QMessageBox::Ok:
+        return MessageAnswer::Ok;
+    case QMessageBox::Yes:
+        return MessageAnswer::Yes;
+    case QMessageBox::No:
+        return MessageAnswer::No;
+    default:
+        return MessageAnswer::Cancel;
+    }
 }

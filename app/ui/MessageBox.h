@@ -11,8 +11,8 @@
 class QWidget;
 
 enum class MessageIcon { Default, Stop, Warning, Question };
-enum class MessageButtons { Ok, OkCancel };
-enum class MessageAnswer { Ok, Cancel };
+enum class MessageButtons { Ok, OkCancel, YesNoCancel };
+enum class MessageAnswer { Ok, Cancel, Yes, No };
 
 struct MessageRequest {
     CString text; // CP932

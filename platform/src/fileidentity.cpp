@@ -35,4 +35,13 @@ std::optional<std::uint64_t> fileFingerprint(const CString& path, PathResolver& 
     return digest;
 }
 
+std::optional<FileIdentity> fileIdentity(const CString& path, PathResolver& paths)
+{
+    const auto resolved = paths.resolve(path);
+    struct stat st {};
+    if (!resolved || lstat(resolved->native.c_str(), &st) != 0)
+        return std::nullopt;
+    return FileIdentity{std::uint64_t(st.st_dev), std::uint64_t(st.st_ino)};
+}
+
 } // namespace platform

@@ -227,6 +227,7 @@ void MovePass::advance()
         m_batch->names.insert(p.copy->to());
         m_batch->named.push_back(std::move(p));
     }
+    m_observer.flushed();
 }
 
 void MovePass::flush()

@@ -3,9 +3,11 @@
 // source path followed by its destination, after an optional --without-unnamed-files,
 // which makes the destinations' file systems refuse unnamed files as a FAT disk does.
 // The pass starts right after the process stops itself with SIGSTOP, so that the
-// tracer counts the calls of the pass alone.
+// tracer counts the calls of the pass alone; it writes its journal into the folder
+// $XDG_STATE_HOME names, as the program does.
 
-#include "engine/RenamePlan.h"
+#include "engine/JournaledRun.h"
+#include "engine/UndoRecord.h"
 
 #include "platform/movefaults.h"
 
@@ -38,6 +40,6 @@ int main(int argc, char** argv)
 
     raise(SIGSTOP);
     Unheard observer;
-    RunRenamePlan(plan, observer);
+    RunJournaledPlan(JournalFolder(), PassKind::Rename, "", plan, SourcesWithRawNames(plan), observer);
     return 0;
 }

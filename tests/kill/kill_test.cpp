@@ -4,23 +4,34 @@
 // call has returned. After each kill every file must be whole at its old place, at
 // its new place, or under a visible name beside its old place that says which file it
 // is; a copy to another disk that was cut short may be left, under a name that says
-// whose copy it is and that it is unfinished.
+// whose copy it is and that it is unfinished. The pass's journal must name every file
+// that is neither at its old place nor at its new one, and a kill before the journal
+// holds the plan must find every file unmoved. Then the pass is recovered from its
+// journal, finished after one kill and taken back after the next: every file must
+// then be whole at its new place, or at its old one, and nothing else be left; the
+// undo of a finished pass must then bring every file back.
 
 #include "FuseDisk.h"
 #include "MoveTestSupport.h"
 #include "PassThroughFuse.h"
 
+#include "engine/JournaledRun.h"
+#include "engine/JournaledUndo.h"
+#include "engine/PassRecovery.h"
 #include "platform/codec.h"
 
 #include <sched.h>
 #include <sys/ptrace.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iostream>
+#include <map>
+#include <optional>
 #include <set>
 #include <span>
 #include <stdexcept>
@@ -61,16 +72,6 @@ struct KillCase {
 void PrintTo(const KillCase& c, std::ostream* out)
 {
     *out << c.what;
-}
-
-// Mount points made here vanish with this process and are seen by no other.
-std::string MakeMountsPrivate()
-{
-    if (unshare(CLONE_NEWNS) != 0)
-        return std::string("no mount namespace of its own: ") + std::strerror(errno);
-    if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
-        return std::string("the mounts cannot be made private: ") + std::strerror(errno);
-    return {};
 }
 
 enum class Ending { Killed, Finished };
@@ -139,14 +140,10 @@ bool IsSetAsideName(const std::string& entry)
     return entry.starts_with(".fylora-") && entry.find_first_not_of("0123456789-", 8) == std::string::npos;
 }
 
-// Where a move's file may be whole: at its new place, and until the pass has ended
-// also at its old place or parked beside it.
-bool MayBeWholeAt(const Move& move, const Place& here, bool finished)
+// Whether a file found under name was set aside by the pass of this journal.
+bool IsSetAsideBy(const JournalContents& journal, const std::string& name)
 {
-    if (here == move.to)
-        return true;
-    return !finished
-        && (here == move.from || (here.disk == move.from.disk && IsTemporaryOf(here.name, move.from.name, "swap")));
+    return IsSetAsideName(name) && name.starts_with(".fylora-" + std::to_string(journal.pid) + "-");
 }
 
 // Runs the case's pass on the two disks given, killed after its first system call,
@@ -158,6 +155,8 @@ public:
         : m_case(c)
         , m_disks(std::move(disks))
     {
+        // The driver inherits the state folder its journal goes to.
+        setenv("XDG_STATE_HOME", m_state.path().c_str(), 1);
         for (std::size_t i = 0; i < c.moves.size(); ++i)
             m_contents.push_back(patterned((300 << 10) + i * 1000, static_cast<unsigned>(i + 1)));
         if (c.withoutUnnamedFiles)
@@ -177,6 +176,9 @@ public:
             Check(ending == Ending::Finished, calls);
             if (ending == Ending::Finished || ::testing::Test::HasFailure())
                 return calls;
+            Recover(calls % 2 == 0, calls);
+            if (::testing::Test::HasFailure())
+                return calls;
         }
     }
 
@@ -187,9 +189,41 @@ private:
         return *platform::internalPath(m_disks[place.disk]) + "\\" + *codec::fromUtf8(place.name);
     }
 
-    // Empties the disks and writes every file afresh at its old place.
+    // Where a move's file may be whole: at its new place once the journal holds the
+    // plan, and until the pass has ended also at its old place or parked beside it
+    // under a name the journal gave before the file went there.
+    bool MayBeWholeAt(std::size_t i, const Place& here, bool finished, const JournalContents* journal) const
+    {
+        const Move& move = m_case.moves[i];
+        if (!journal)
+            return here == move.from;
+        if (here == move.to)
+            return true;
+        if (finished)
+            return false;
+        if (here == move.from)
+            return true;
+        return here.disk == move.from.disk && IsTemporaryOf(here.name, move.from.name, "swap")
+            && std::count(journal->parked.begin(), journal->parked.end(), std::pair{std::uint32_t(i), Internal(here)});
+    }
+
+    // The pass's journal; none when it was killed before its plan was on the disk.
+    std::optional<JournalContents> Journal() const
+    {
+        const std::vector<std::string> files = JournalFiles(m_state.path() + "/fylora");
+        EXPECT_LE(files.size(), 1u);
+        if (files.empty())
+            return std::nullopt;
+        auto journal = ReadJournal(files.front());
+        EXPECT_TRUE(journal) << files.front() << " does not read";
+        return journal;
+    }
+
+    // Empties the disks and the state folder and writes every file afresh at its old
+    // place.
     void Lay() const
     {
+        fs::remove_all(m_state.path() + "/fylora");
         for (const std::string& disk : m_disks)
             for (const auto& entry : fs::directory_iterator(disk))
                 fs::remove_all(entry.path());
@@ -199,6 +233,8 @@ private:
 
     void Check(bool finished, int calls) const
     {
+        const auto read = Journal();
+        const JournalContents* journal = read ? &*read : nullptr;
         std::set<std::size_t> found;
         std::vector<std::string> strays;
         for (int disk = 0; disk < int(m_disks.size()); ++disk) {
@@ -209,14 +245,14 @@ private:
                 for (std::size_t i = 0; i < m_case.moves.size(); ++i) {
                     const Move& move = m_case.moves[i];
                     const bool whole = content == m_contents[i];
-                    if (whole && MayBeWholeAt(move, {disk, name}, finished)) {
+                    if (whole && MayBeWholeAt(i, {disk, name}, finished, journal)) {
                         found.insert(i);
                         accounted = true;
                     } else if (!finished && disk == move.to.disk && IsTemporaryOf(name, move.to.name, "part")
                                && m_contents[i].starts_with(content)) {
                         accounted = true;
-                    } else if (!finished && whole && disk == move.from.disk && move.from.disk != move.to.disk
-                               && IsSetAsideName(name)) {
+                    } else if (!finished && whole && journal && disk == move.from.disk
+                               && move.from.disk != move.to.disk && IsSetAsideBy(*journal, name)) {
                         accounted = true; // a second copy: the file is whole at its new place too
                     }
                 }
@@ -228,12 +264,77 @@ private:
         const std::string when =
             finished ? "after the whole pass" : "killed after system call " + std::to_string(calls);
         EXPECT_TRUE(strays.empty()) << when << ": left " << ::testing::PrintToString(strays);
+        if (finished)
+            EXPECT_TRUE(journal && journal->complete) << "the journal of the whole pass is not complete";
         for (std::size_t i = 0; i < m_case.moves.size(); ++i)
             EXPECT_TRUE(found.count(i)) << when << ": " << m_case.moves[i].from.name
                                         << " is nowhere a person would find it";
     }
 
+    // Finishes the killed pass, or takes it back, as the next start offers; a pass
+    // killed before its plan was on the disk moved nothing and needs neither, and one
+    // whose journal is complete has every file at its new place.
+    void Recover(bool takeBack, int calls) const
+    {
+        const std::string folder = m_state.path() + "/fylora";
+        if (JournalFiles(folder).empty())
+            takeBack = true;
+        else if (const auto pass = UnfinishedPass::Find(folder)) {
+            EXPECT_TRUE(pass->DropSecondCopies(takeBack).empty()) << "second copies kept";
+            const std::vector<PlannedMove> moves = takeBack ? pass->TakingBackMoves() : pass->FinishingMoves();
+            Quiet quiet;
+            const JournaledRunResult run = RunJournaledPlan(folder, PassKind::Recovery, "",
+                                                            moves, {}, quiet);
+            EXPECT_EQ(run.beginError, 0);
+            EXPECT_EQ(pass->Settled(takeBack), 0);
+        } else {
+            takeBack = false;
+        }
+        const std::string after = " after the kill after system call " + std::to_string(calls);
+        ExpectOnlyAt(takeBack, (takeBack ? "taken back" : "finished") + after);
+        if (takeBack)
+            return;
+        // The undo of the finished pass takes back all of it, what the killed process
+        // moved too.
+        auto undo = JournaledUndo::Last(folder);
+        ASSERT_TRUE(undo) << "nothing to undo" << after;
+        const UndoRecord::Back back = undo->Record().MovesBack();
+        EXPECT_TRUE(back.notThePassFiles.empty());
+        Quiet quiet;
+        EXPECT_EQ(RunJournaledPlan(folder, PassKind::Undo, "", back.moves, {}, quiet).beginError, 0);
+        ExpectOnlyAt(true, "undone" + after);
+    }
+
+    // Every file whole at its old place (or its new one) and nothing else on the disks.
+    void ExpectOnlyAt(bool oldPlaces, const std::string& when) const
+    {
+        std::map<std::string, std::string> expected;
+        for (std::size_t i = 0; i < m_case.moves.size(); ++i) {
+            const Place& place = oldPlaces ? m_case.moves[i].from : m_case.moves[i].to;
+            expected[std::to_string(place.disk) + ":" + place.name] = m_contents[i];
+        }
+        std::map<std::string, std::string> found;
+        for (int disk = 0; disk < int(m_disks.size()); ++disk)
+            for (const auto& entry : fs::directory_iterator(m_disks[disk]))
+                found[std::to_string(disk) + ":" + entry.path().filename().string()] = contentOf(entry.path());
+        EXPECT_TRUE(found == expected) << when << ": found " << ::testing::PrintToString(Names(found));
+    }
+
+    static std::vector<std::string> Names(const std::map<std::string, std::string>& files)
+    {
+        std::vector<std::string> names;
+        for (const auto& [name, content] : files)
+            names.push_back(name + " (" + std::to_string(content.size()) + " bytes)");
+        return names;
+    }
+
+    class Quiet final : public RenameObserver {
+    public:
+        void moveFinished(std::size_t, platform::MoveResult) override {}
+    };
+
     const KillCase& m_case;
+    const TestDir m_state;
     std::vector<std::string> m_disks;
     std::vector<std::string> m_contents; // by move
     std::vector<std::string> m_args;
@@ -244,7 +345,7 @@ class KillOnTmpfs : public ::testing::TestWithParam<KillCase> {};
 
 TEST_P(KillOnTmpfs, EveryFileIsFoundWholeAfterEachKill)
 {
-    if (const std::string why = MakeMountsPrivate(); !why.empty())
+    if (const std::string why = makeMountsPrivate(); !why.empty())
         GTEST_SKIP() << why;
     ScopedMount a("tmpfs", "size=16m");
     ScopedMount b("tmpfs", "size=16m");
@@ -266,6 +367,12 @@ INSTANTIATE_TEST_SUITE_P(
                                 {OnA("q.jpg"), OnA("r.jpg")},
                                 {OnA("r.jpg"), OnA("p.jpg")}}},
                       KillCase{"a swap across the disks", {{OnA("x.jpg"), OnB("y.jpg")}, {OnB("y.jpg"), OnA("x.jpg")}}},
+                      KillCase{"a chain beside a swap",
+                               {{OnA("a.jpg"), OnA("b.jpg")},
+                                {OnA("b.jpg"), OnA("c.jpg")},
+                                {OnA("p.jpg"), OnA("q.jpg")},
+                                {OnA("q.jpg"), OnA("p.jpg")}}},
+                      KillCase{"a chain onto the other disk", {{OnA("a.jpg"), OnB("b.jpg")}, {OnB("b.jpg"), OnB("c.jpg")}}},
                       KillCase{"moves to a disk without unnamed files",
                                {{OnA("x.jpg"), OnB("x.jpg")}, {OnA("y.jpg"), OnB("y.jpg")}},
                                true},
@@ -308,7 +415,7 @@ void KillWithAPlainDisk(const std::string& a, const std::string& b, std::span<co
 
 TEST(KillOnFat, EveryFileIsFoundWholeAfterEachKill)
 {
-    if (const std::string why = MakeMountsPrivate(); !why.empty())
+    if (const std::string why = makeMountsPrivate(); !why.empty())
         GTEST_SKIP() << why;
     ScopedMount a("tmpfs", "size=16m");
     if (!a.mounted())
@@ -322,7 +429,7 @@ TEST(KillOnFat, EveryFileIsFoundWholeAfterEachKill)
 
 TEST(KillOnFuse, EveryFileIsFoundWholeAfterEachKill)
 {
-    if (const std::string why = MakeMountsPrivate(); !why.empty())
+    if (const std::string why = makeMountsPrivate(); !why.empty())
         GTEST_SKIP() << why;
     ScopedMount a("tmpfs", "size=16m");
     ScopedMount backing("tmpfs", "size=16m");

@@ -12,11 +12,14 @@
 #include <gtest/gtest.h>
 
 #include <grp.h>
+#include <sched.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -131,6 +134,17 @@ struct TwoFileSystems {
     std::optional<TestDir> memory;
     std::optional<TestDir> disk;
 };
+
+// Makes the mounts of this process its own: mount points made afterwards vanish with
+// it and are seen by no other process. Answers why not, empty when it worked.
+inline std::string makeMountsPrivate()
+{
+    if (unshare(CLONE_NEWNS) != 0)
+        return std::string("no mount namespace of its own: ") + std::strerror(errno);
+    if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+        return std::string("the mounts cannot be made private: ") + std::strerror(errno);
+    return {};
+}
 
 // A file system of its own mounted on a fresh folder for as long as the object lives
 // (tmpfs with size=1m for a full disk, ramfs for one that holds no extended

@@ -1,10 +1,18 @@
+#include "TestDir.h"
+
 #include <QApplication>
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Each test runs in a process of its own; its passes write their journals into a
+    // state folder of its own, so that no dialog takes up another test's last pass.
+    const TestDir state;
+    setenv("XDG_STATE_HOME", state.path().c_str(), 1);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Fylora"));
     testing::InitGoogleTest(&argc, argv);

@@ -1,12 +1,17 @@
-// The undo of the last pass (編集 > 元に戻す) and the progress dialog of a pass with
-// its 中止, through the real dialog on real folder trees.
+// The undo of the last pass (編集 > 元に戻す), also after the program was closed and
+// started again, the journal behind it, and the progress dialog of a pass with its
+// 中止, through the real dialog on real folder trees.
 
 #include "MainDlgFixture.h"
 
 #include "PassProgress.h"
 #include "TestDir.h"
 #include "TreeContents.h"
+#include "../platform/MoveTestSupport.h"
 
+#include "engine/PassJournal.h"
+
+#include "platform/fileidentity.h"
 #include "platform/movefaults.h"
 
 #include <QAction>
@@ -15,12 +20,15 @@
 #include <QMouseEvent>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QThread>
 
 #include <gmock/gmock.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include <sys/stat.h>
 
@@ -78,7 +86,115 @@ public:
         action();
         return LogFrom(first);
     }
+
+    // Closes the dialog and opens a new one, as a restart of the program does; the
+    // state folder stays.
+    void Restart()
+    {
+        dialog.reset();
+        dialog = std::make_unique<CFyloraDlg>();
+        dialog->installEventFilter(&recorder);
+        TakeStages();
+    }
 };
+
+// The last pass is taken back after a restart, with the checks of an undo in the same
+// run: a file written since is left where it is and named.
+TEST_F(PassAndUndo, UndoTakesBackThePassOfAnEarlierRun)
+{
+    TestDir dir;
+    RenameAll(dir, kFiles);
+    dir.file("Pe.jpg", "written since");
+    Restart();
+    ASSERT_TRUE(UndoAction()->isEnabled());
+    // Choosing the pass's folder again keeps its undo.
+    Edit("IDC_TARGET_DIR")->setText(QString::fromStdString(dir.path()));
+    TakeStages();
+    ASSERT_TRUE(UndoAction()->isEnabled());
+
+    const std::vector<CString> lines = LinesOf([&] { UndoAction()->trigger(); });
+    EXPECT_EQ(lines,
+              (std::vector<CString>{Sjis("変換の後で置き換えられたか変更されたﾌｧｲﾙなので、元に戻しませんでした。 (")
+                                        + CString(dir.path()) + "\\Pe.jpg)",
+                                    Sjis("★元に戻す★ 4個のﾌｧｲﾙ名を戻しました。")}));
+    TreeFiles expected = kFiles;
+    expected.erase("e.jpg");
+    expected["Pe.jpg"] = "written since";
+    EXPECT_EQ(Files(dir.path()), expected);
+    EXPECT_FALSE(UndoAction()->isEnabled());
+
+    Restart();
+    EXPECT_FALSE(UndoAction()->isEnabled());
+}
+
+TEST_F(PassAndUndo, UndoOfAnEarlierRunIsDroppedWhenAnotherFolderIsChosen)
+{
+    TestDir dir;
+    RenameAll(dir, kFiles);
+    Restart();
+    Edit("IDC_TARGET_DIR")->setText(QString::fromStdString(dir.path("other")));
+    EXPECT_FALSE(UndoAction()->isEnabled());
+}
+
+// A journal that cannot be written stops 変換 before any file moves, with a message,
+// and the rules stay as they were.
+TEST_F(PassAndUndo, AJournalOnAFullDiskStopsThePassWithAMessage)
+{
+    if (const std::string why = movetest::makeMountsPrivate(); !why.empty())
+        GTEST_SKIP() << why;
+    movetest::ScopedMount full("tmpfs", "size=1m");
+    if (!full.mounted())
+        GTEST_SKIP() << "tmpfs cannot be mounted here: " << std::strerror(errno);
+    {
+        std::ofstream filler(full.dir().path("filler"), std::ios::binary);
+        const std::string block(4096, 'x');
+        while (filler.write(block.data(), block.size()))
+            ;
+    }
+    const std::string home = getenv("XDG_STATE_HOME");
+    setenv("XDG_STATE_HOME", full.dir().path().c_str(), 1);
+    const auto restore = qScopeGuard([&] { setenv("XDG_STATE_HOME", home.c_str(), 1); });
+
+    TestDir dir;
+    for (const auto& [name, content] : kFiles)
+        dir.file(name, content);
+    ListWithPrefix(dir.path());
+    messages.clear();
+    const std::vector<CString> lines = LinesOf([&] { Button("IDC_CONVERT")->click(); });
+
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].text, Sjis("作業記録ﾌｧｲﾙを書き込めないので、ﾌｧｲﾙを移動せずに中止しました。\nﾃﾞｨｽｸに空きがありません (")
+                                    + full.dir().path("fylora") + ")");
+    EXPECT_EQ(messages[0].icon, MessageIcon::Stop);
+    EXPECT_TRUE(lines.empty());
+    EXPECT_EQ(Files(dir.path()), kFiles);
+    EXPECT_FALSE(UndoAction()->isEnabled());
+    EXPECT_TRUE(Button("IDC_USE_PREFIX")->isChecked());
+}
+
+// A journal that does not read is named at start and set aside under another name,
+// its bytes kept; the undo never takes it up.
+TEST_F(PassAndUndo, ADamagedJournalIsReportedAndSetAsideAtStart)
+{
+    TestDir dir;
+    RenameAll(dir, kFiles);
+    const std::vector<std::string> journals = JournalFiles(JournalFolder());
+    ASSERT_EQ(journals.size(), 1u);
+    std::ofstream(journals[0], std::ios::app | std::ios::binary) << "moved\tsomewhere\n";
+    const std::string text = std::string(std::istreambuf_iterator<char>(std::ifstream(journals[0]).rdbuf()), {});
+    const TreeFiles renamed = Files(dir.path());
+    messages.clear();
+
+    Restart();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].text,
+              Sjis("壊れた作業記録ﾌｧｲﾙがあります。使わずに別の名前で残しました。 (") + journals[0] + ".damaged)");
+    EXPECT_FALSE(std::filesystem::exists(journals[0]));
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(std::ifstream(journals[0] + ".damaged").rdbuf()), {}), text);
+    EXPECT_FALSE(UndoAction()->isEnabled());
+    UndoAction()->trigger();
+    EXPECT_EQ(Files(dir.path()), renamed);
+}
 
 TEST_F(PassAndUndo, EditMenuSitsBesideHelpAndStartsDisabled)
 {
@@ -442,5 +558,76 @@ TEST_F(PassAndUndo, ClickOnStopDuringAMoveToAnotherDiskEndsAfterTheFileInHand)
     EXPECT_EQ(Files(out.path()), moved);
     EXPECT_EQ(Files(dir.path()), stayed);
 }
+
+
+struct RecoveryCase {
+    const char* what;
+    MessageAnswer answer;
+    TreeFiles after;
+};
+
+void PrintTo(const RecoveryCase& c, std::ostream* out)
+{
+    *out << c.what;
+}
+
+// A pass killed after its first file: its journal holds the plan and that one move.
+class RecoveryAtStart : public PassAndUndo, public testing::WithParamInterface<RecoveryCase> {
+public:
+    void LeaveAnUnfinishedPass(TestDir& dir)
+    {
+        std::vector<PlannedMove> plan;
+        for (const char* name : {"a.jpg", "b.jpg", "c.jpg"}) {
+            dir.file(name, name);
+            plan.push_back({std::uint32_t(plan.size()), CString(dir.path()) + "\\" + name,
+                            CString(dir.path()) + "\\P" + name});
+        }
+        PassJournal journal;
+        ASSERT_EQ(journal.Begin(JournalFolder(), PassKind::Rename, dir.path(), plan, {}), 0);
+        std::filesystem::rename(dir.path("a.jpg"), dir.path("Pa.jpg"));
+        platform::PathResolver paths;
+        journal.Done(0, *platform::fileFingerprint(plan[0].destination, paths));
+        ASSERT_EQ(journal.Flush(true), 0);
+    }
+};
+
+TEST_P(RecoveryAtStart, SaysWhatThePassLeftAndSettlesItAsChosen)
+{
+    const RecoveryCase& c = GetParam();
+    TestDir dir;
+    LeaveAnUnfinishedPass(dir);
+    SetMessageHandler([&](const MessageRequest& request) {
+        messages.push_back(request);
+        return request.buttons == MessageButtons::YesNoCancel ? c.answer : MessageAnswer::Ok;
+    });
+    messages.clear();
+    Restart();
+
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].buttons, MessageButtons::YesNoCancel);
+    EXPECT_TRUE(messages[0].text.starts_with(Sjis("前回の処理が途中で終わっています。 (対象ﾌｫﾙﾀﾞ: ") + dir.path()
+                                             + Sjis(")\n新しい名前になったﾌｧｲﾙ: 1個\n元の名前のままのﾌｧｲﾙ: 2個\n"
+                                                    "一時的な名前のﾌｧｲﾙ: 0個\n\n")))
+        << messages[0].text;
+    EXPECT_EQ(Files(dir.path()), c.after);
+
+    // Only a pass left for later is asked about again; a finished one is the last
+    // pass, which undo takes back whole.
+    messages.clear();
+    Restart();
+    EXPECT_EQ(messages.size(), c.answer == MessageAnswer::Cancel ? 1u : 0u);
+    EXPECT_EQ(UndoAction()->isEnabled(), c.answer == MessageAnswer::Yes);
+    if (c.answer == MessageAnswer::Yes) {
+        UndoAction()->trigger();
+        EXPECT_EQ(Files(dir.path()), (TreeFiles{{"a.jpg", "a.jpg"}, {"b.jpg", "b.jpg"}, {"c.jpg", "c.jpg"}}));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, RecoveryAtStart,
+    testing::Values(RecoveryCase{"finish", MessageAnswer::Yes, {{"Pa.jpg", "a.jpg"}, {"Pb.jpg", "b.jpg"}, {"Pc.jpg", "c.jpg"}}},
+                    RecoveryCase{"takeBack", MessageAnswer::No, {{"a.jpg", "a.jpg"}, {"b.jpg", "b.jpg"}, {"c.jpg", "c.jpg"}}},
+                    RecoveryCase{"leave", MessageAnswer::Cancel, {{"Pa.jpg", "a.jpg"}, {"b.jpg", "b.jpg"}, {"c.jpg", "c.jpg"}}}),
+    [](const auto& info) { return std::string(info.param.what); });
 
 } // namespace

@@ -69,6 +69,7 @@ public:
     }
 
     void bytesCopied(std::uint64_t total) override { m_observer.bytesCopied(total); }
+    void flushed() override { m_observer.batchFlushed(); }
 
 private:
     // Each move waits for at most one other. The first move in list order that names
@@ -184,8 +185,9 @@ private:
 
     // Moves from to a new name beside it that nothing else has. The name says which
     // file it is and that it is on its way, so that a person finds a file that a pass
-    // ended midway (a killed process) leaves there.
-    MoveResult Park(const CString& from, CString& temporary)
+    // ended midway (a killed process) leaves there; the observer hears the name before
+    // the file goes there, and a refusal (its record cannot be kept) leaves it.
+    MoveResult Park(std::size_t member, const CString& from, CString& temporary)
     {
         static std::atomic<unsigned> counter{0};
         const std::size_t separator = cp932::reverseFind(from, '\\');
@@ -193,6 +195,8 @@ private:
         const std::string_view name = std::string_view(from).substr(nameStart);
         for (int attempt = 0; attempt < 100; ++attempt) {
             temporary = from.substr(0, nameStart) + platform::temporaryName(name, platform::kSwapTemporary, counter++);
+            if (!m_observer.parking(member, temporary))
+                return MoveResult::Other;
             const MoveResult result = Step(from, temporary);
             if (result != MoveResult::DestinationExists)
                 return result;
@@ -230,7 +234,7 @@ private:
         }
         const PlannedMove& first = m_moves[ring[0]];
         CString temporary;
-        const MoveResult parked = Park(first.source, temporary);
+        const MoveResult parked = Park(ring[0], first.source, temporary);
         if (parked != MoveResult::Moved) {
             // The others are now a chain that ends at the first member's source, which
             // the kernel finds taken unless that file has vanished.

@@ -18,4 +18,13 @@ namespace platform {
 // looks each folder up once for the many files of a pass.
 std::optional<std::uint64_t> fileFingerprint(const CString& path, PathResolver& paths);
 
+// Which file is at an internal path, whatever its name and content: its device and
+// inode, which a rename within one file system keeps. Empty when nothing is there.
+struct FileIdentity {
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    bool operator==(const FileIdentity&) const = default;
+};
+std::optional<FileIdentity> fileIdentity(const CString& path, PathResolver& paths);
+
 } // namespace platform

@@ -41,6 +41,10 @@ public:
         }
         // Bytes of file data copied to another file system so far in this pass.
         virtual void bytesCopied(std::uint64_t total) { (void)total; }
+        // The copies to another file system have just been made durable and the
+        // outcomes of that flush are heard: a record of them kept by the observer
+        // can follow them to the disk now.
+        virtual void flushed() {}
     };
 
     // How much copying a batch holds at most before the pass flushes it: a crash

@@ -87,6 +87,17 @@ public:
     }
     // Bytes of file data copied to another file system so far.
     virtual void bytesCopied(std::uint64_t total) { (void)total; }
+    // The move pass has made its copies to another disk durable, and the outcomes
+    // heard so far are final on the disk as far as those copies go.
+    virtual void batchFlushed() {}
+    // The file of the planned move at index is about to go to temporary, a step of a
+    // ring. False keeps it where it is: the ring is not started.
+    virtual bool parking(std::size_t index, const CString& temporary)
+    {
+        (void)index;
+        (void)temporary;
+        return true;
+    }
     // Asked before each file; true ends the run after the file in hand. The moves
     // not reached are not reported.
     virtual bool stopRequested() { return false; }
