@@ -67,6 +67,7 @@ struct KillCase {
     const char* what;
     std::vector<Move> moves;
     bool withoutUnnamedFiles = false; // the seam makes the disks refuse unnamed files
+    bool onlyForward = false;         // its files cannot be moved back off their new disk
 };
 
 void PrintTo(const KillCase& c, std::ostream* out)
@@ -276,6 +277,7 @@ private:
     // whose journal is complete has every file at its new place.
     void Recover(bool takeBack, int calls) const
     {
+        takeBack = takeBack && !m_case.onlyForward;
         const std::string folder = m_state.path() + "/fylora";
         if (JournalFiles(folder).empty())
             takeBack = true;
@@ -292,7 +294,7 @@ private:
         }
         const std::string after = " after the kill after system call " + std::to_string(calls);
         ExpectOnlyAt(takeBack, (takeBack ? "taken back" : "finished") + after);
-        if (takeBack)
+        if (takeBack || m_case.onlyForward)
             return;
         // The undo of the finished pass takes back all of it, what the killed process
         // moved too.
@@ -397,10 +399,11 @@ const KillCase kWithAPlainDisk[] = {
 
 // The FAT driver gives a file the time of its rename, so a move off that disk finds
 // its source changed when it sets it aside and, rightly, leaves it where it is; the
-// whole pass is then not what the cases expect. Only moves onto the disk and on it.
+// whole pass is then not what the cases expect. Only moves onto the disk and on it,
+// and a killed pass is finished, never taken back or undone.
 const KillCase kOntoFat[] = {
-    {"moves to a FAT disk", {{OnA("x.jpg"), OnB("x.jpg")}, {OnA("z.jpg"), OnB("w.jpg")}}},
-    {"a swap on a FAT disk", {{OnB("x.jpg"), OnB("y.jpg")}, {OnB("y.jpg"), OnB("x.jpg")}}},
+    {"moves to a FAT disk", {{OnA("x.jpg"), OnB("x.jpg")}, {OnA("z.jpg"), OnB("w.jpg")}}, false, true},
+    {"a swap on a FAT disk", {{OnB("x.jpg"), OnB("y.jpg")}, {OnB("y.jpg"), OnB("x.jpg")}}, false, true},
 };
 
 // Kills each of those passes after each of its calls, with b a plain disk.
