@@ -126,6 +126,8 @@ CFyloraDlg::CFyloraDlg(QWidget* parent)
     m_ui->IDC_STD_DELIMS->setText(qttext::toQString(kDefaultStdDelims));
     m_ui->IDC_TARGET_DIR->setFocus();
 
+    // A folder dropped on the window is taken by the event filter.
+    setAcceptDrops(true);
     qApp->installEventFilter(this);
 }
 
@@ -326,6 +328,8 @@ bool CFyloraDlg::eventFilter(QObject* watched, QEvent* event)
         if (widget == this || isAncestorOf(widget))
             return true;
     }
+    if (TakeFolderDrop(watched, event))
+        return true;
     return QDialog::eventFilter(watched, event);
 }
 
@@ -399,8 +403,19 @@ void CFyloraDlg::BrowseInto(QLineEdit* edit, int timerId)
     CString folder;
     if (BrowseForFolder(this, EditText(edit), folder) != kFolderChosen)
         return;
+    if (edit == m_ui->IDC_TARGET_DIR) {
+        SetTargetFolder(folder);
+        return;
+    }
     edit->setText(qttext::toQString(folder));
     m_timers.Restart(timerId);
+}
+
+void CFyloraDlg::SetTargetFolder(const CString& folder)
+{
+    m_onlyFiles.reset();
+    m_ui->IDC_TARGET_DIR->setText(qttext::toQString(folder));
+    m_timers.Restart(kTimerNewList);
 }
 
 void CFyloraDlg::EnableSeqControls()
@@ -515,6 +530,8 @@ void CFyloraDlg::UpdateCurrentFileList()
     // The rows come ordered by their folders, as the per-folder numbering needs, and
     // the walker's lines become their names.
     WalkRows walked = RowsFromWalk(*walker->gFc_GetListFiles(), std::move(room));
+    if (m_onlyFiles)
+        KeepListedFiles(walked, *m_onlyFiles);
     const int count = int(walked.rows.size());
     m_fileList->SetRows(std::move(walked.rows));
     // The marks of the converted list read every folder of the list; that starts now,

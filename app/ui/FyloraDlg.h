@@ -9,6 +9,7 @@
 #include "FileListModel.h"
 #include "OrderDlg.h"
 #include "RefreshTimers.h"
+#include "StartArguments.h"
 
 #include "engine/ConvertSettings.h"
 #include "engine/ElementOrder.h"
@@ -23,6 +24,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <unordered_set>
 
 class CStructView;
 class QAction;
@@ -46,6 +48,11 @@ public:
 
     // The settings as the controls hold them now, read through the CP932 codec.
     ConvertSettings ReadSettings() const;
+
+    // Opens what the program was started on (FyloraDlgStart.cpp): a folder as the
+    // target folder, files as their folder with only them listed, with the picker's
+    // checks and messages; nothing at all changes for a start on nothing.
+    void OpenStartTarget(const StartTarget& target);
 
 protected:
     // Drops Enter and Esc on their way to the dialog or any of its controls, so that
@@ -71,6 +78,12 @@ private:
     // The two folder buttons: opens the picker on the folder that edit names and, when
     // a folder is chosen, writes it there and starts timerId.
     void BrowseInto(QLineEdit* edit, int timerId);
+    // Names folder the target folder, the whole of it listed, and starts the refill.
+    void SetTargetFolder(const CString& folder);
+    // A folder dragged from a file manager onto the window, or any of its controls,
+    // becomes the target folder as if it had been picked (FyloraDlgStart.cpp). True
+    // when event was such a drag or drop and has been answered.
+    bool TakeFolderDrop(QObject* watched, QEvent* event);
 
     // The controls that depend on a check box or a radio button. They only enable
     // and disable: a disabled control keeps its text and check state.
@@ -153,6 +166,9 @@ private:
     // again after each refill.
     FolderSnapshot m_snapshot;
     RowMarker m_marker;
+    // The files a start on files named ("\a.jpg", "\Sub\b.jpg"), the only ones the
+    // refills list until another target folder is named; nothing for the whole folder.
+    std::optional<std::unordered_set<CString>> m_onlyFiles;
     // What the last pass moved, until it is undone or another target folder is named.
     UndoRecord m_undo;
     QAction* m_undoAction = nullptr;
