@@ -111,6 +111,7 @@ CFyloraDlg::CFyloraDlg(QWidget* parent)
     // screen, which on a laptop cuts the list to a few rows; the window asks for the
     // size its layout wants, which fits a 1366 x 768 screen.
     resize(sizeHint());
+    RestoreRemembered();
 
     // Making a line current lays the whole log out again, so a burst of lines (one
     // per failed rename, say) moves to its newest line once, when the burst is over.
@@ -403,19 +404,17 @@ void CFyloraDlg::BrowseInto(QLineEdit* edit, int timerId)
     CString folder;
     if (BrowseForFolder(this, EditText(edit), folder) != kFolderChosen)
         return;
-    if (edit == m_ui->IDC_TARGET_DIR) {
-        SetTargetFolder(folder);
-        return;
-    }
-    edit->setText(qttext::toQString(folder));
-    m_timers.Restart(timerId);
+    UseFolder(edit, folder, timerId);
 }
 
-void CFyloraDlg::SetTargetFolder(const CString& folder)
+void CFyloraDlg::UseFolder(QLineEdit* edit, const CString& folder, int timerId)
 {
-    m_onlyFiles.reset();
-    m_ui->IDC_TARGET_DIR->setText(qttext::toQString(folder));
-    m_timers.Restart(kTimerNewList);
+    const bool target = edit == m_ui->IDC_TARGET_DIR;
+    if (target)
+        m_onlyFiles.reset();
+    edit->setText(qttext::toQString(folder));
+    RememberFolder(target ? m_remembered.recentTargets : m_remembered.recentOutputs, folder);
+    m_timers.Restart(timerId);
 }
 
 void CFyloraDlg::EnableSeqControls()

@@ -9,6 +9,7 @@
 #include "FileListModel.h"
 #include "OrderDlg.h"
 #include "RefreshTimers.h"
+#include "RememberedState.h"
 #include "StartArguments.h"
 
 #include "engine/ConvertSettings.h"
@@ -61,6 +62,8 @@ protected:
     // Runs the stage that a timer posted.
     void customEvent(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    // Keeps the window's size and place and the recent folders for the next run.
+    void done(int result) override;
 
 private:
     void AddAboutMenu();
@@ -78,8 +81,13 @@ private:
     // The two folder buttons: opens the picker on the folder that edit names and, when
     // a folder is chosen, writes it there and starts timerId.
     void BrowseInto(QLineEdit* edit, int timerId);
-    // Names folder the target folder, the whole of it listed, and starts the refill.
-    void SetTargetFolder(const CString& folder);
+    // Writes a chosen folder into edit (the target folder then listed whole), keeps it
+    // among the recent folders of that box, and starts timerId.
+    void UseFolder(QLineEdit* edit, const CString& folder, int timerId);
+    // The state of the last run (FyloraDlgRemembered.cpp): the window's size and
+    // place, and the recent folders in the context menus of the two folder boxes.
+    void RestoreRemembered();
+    void ShowFolderMenu(QLineEdit* edit, int timerId, const QPoint& at);
     // A folder dragged from a file manager onto the window, or any of its controls,
     // becomes the target folder as if it had been picked (FyloraDlgStart.cpp). True
     // when event was such a drag or drop and has been answered.
@@ -169,6 +177,7 @@ private:
     // The files a start on files named ("\a.jpg", "\Sub\b.jpg"), the only ones the
     // refills list until another target folder is named; nothing for the whole folder.
     std::optional<std::unordered_set<CString>> m_onlyFiles;
+    RememberedState m_remembered;
     // What the last pass moved, until it is undone or another target folder is named.
     UndoRecord m_undo;
     QAction* m_undoAction = nullptr;

@@ -7,6 +7,8 @@
 #include "FolderPicker.h"
 #include "MessageBox.h"
 #include "QtText.h"
+#include "TimerIds.h"
+#include "ui_MainDlg.h"
 
 #include "platform/cp932.h"
 #include "platform/filesystem.h"
@@ -60,7 +62,7 @@ void CFyloraDlg::OpenStartTarget(const StartTarget& target)
     const std::optional<CString> folder = AcceptFolderPath(this, target.folder);
     if (!folder)
         return;
-    SetTargetFolder(*folder);
+    UseFolder(m_ui->IDC_TARGET_DIR, *folder, kTimerNewList);
     if (target.files.empty())
         return;
     // A file whose name the system's text cannot hold is not listed by the walk
@@ -89,6 +91,6 @@ bool CFyloraDlg::TakeFolderDrop(QObject* watched, QEvent* event)
     if (type != QEvent::Drop)
         return true;
     if (const std::optional<CString> internal = AcceptFolderPath(this, *folder))
-        SetTargetFolder(*internal);
+        UseFolder(m_ui->IDC_TARGET_DIR, *internal, kTimerNewList);
     return true;
 }
