@@ -30,6 +30,7 @@
 class CStructView;
 class QAction;
 class QLineEdit;
+class QMenu;
 class QMenuBar;
 class RenameObserver;
 
@@ -129,6 +130,11 @@ private:
     // After each stage: once no refresh timer runs, lines go to the end again.
     void ReleaseReportWhenSettled();
     void AddEditMenu(QMenuBar* menuBar);
+    // 編集 > name.csvから読み込み (FyloraDlgImport.cpp): the new names of an edited
+    // name.csv become the converted names of its rows; the lines that cannot be
+    // taken are named in the log with their numbers.
+    void AddImportAction(QMenu* edit);
+    void OnImport();
     void EnableUndo();
     void OnUndo();
     // Clears the numbering, prefix and replacement check boxes and disables what
