@@ -76,26 +76,24 @@ NameListImport ImportNameList(std::string_view text, const CNameAnalyzer& analyz
                               const ConvertSettings& settings, std::span<const ListRow> rows)
 {
     NameListImport result;
-    // A spreadsheet saves UTF-8 behind a byte order mark; the lines are then read as
-    // the system's CP932 like the file that was written.
-    CString converted;
-    if (text.starts_with(kByteOrderMark)) {
-        if (!codec::fromUtf8(text.substr(kByteOrderMark.size()), converted)) {
-            result.problems.push_back({1, ImportProblem::Malformed});
-            return result;
-        }
-        text = converted;
-    }
-    CStringArray lines;
+    // A spreadsheet saves UTF-8 behind a byte order mark; each line is then read as
+    // the system's CP932 like the file that was written, and a line without a CP932
+    // form is malformed on its own.
+    const bool utf8 = text.starts_with(kByteOrderMark);
+    if (utf8)
+        text.remove_prefix(kByteOrderMark.size());
+    std::vector<std::optional<CString>> lines;
     for (std::size_t at = 0; at < text.size();) {
-        const std::size_t end = cp932::find(text, '\n', at);
+        // UTF-8 never has a line break inside a character, so its lines are found byte
+        // by byte; CP932 text is stepped by character.
+        const std::size_t end = utf8 ? text.find('\n', at) : cp932::find(text, '\n', at);
         std::string_view line = text.substr(at, end == cp932::npos ? cp932::npos : end - at);
         if (line.ends_with('\r'))
             line.remove_suffix(1);
-        lines.emplace_back(line);
+        lines.push_back(utf8 ? codec::fromUtf8(line) : std::optional<CString>(line));
         at = end == cp932::npos ? text.size() : end + 1;
     }
-    while (!lines.empty() && lines.back().empty())
+    while (!lines.empty() && lines.back() && lines.back()->empty())
         lines.pop_back();
 
     // The rows are numbered and converted as the converted list does it, so that each
@@ -106,7 +104,8 @@ NameListImport ImportNameList(std::string_view text, const CNameAnalyzer& analyz
         const std::size_t lineNumber = index + 1;
         const auto problem = [&](ImportProblem kind) { result.problems.push_back({lineNumber, kind}); };
         const int seqNumber = index < rows.size() ? numbering.next(rows[index][kCurrentPath]) : 0;
-        const std::optional<CStringArray> fields = SplitFields(lines[index]);
+        const std::optional<CStringArray> fields =
+            lines[index] ? SplitFields(*lines[index]) : std::optional<CStringArray>();
         const std::optional<int> number = fields && fields->size() == kFieldCount ? Number((*fields)[0]) : std::nullopt;
         if (!number) {
             problem(ImportProblem::Malformed);
