@@ -101,14 +101,17 @@ TEST_F(NameListImportTest, EditedNamesComeBackAndRenameTheFiles)
     }
 }
 
-// A name the marks find failing is marked red as any converted name is, and a list
-// that cannot be read is said in a box.
+// A name the marks find failing is marked red as any converted name is; a UTF-8
+// line with a character CP932 lacks is refused alone; and a list that cannot be read
+// is said in a box.
 TEST_F(NameListImportTest, ImportedNamesAreMarkedAndAMissingFileIsSaid)
 {
-    dir.file("photos/name.csv", "1,,,b,2,,,,,,,jpg\r\n");
+    dir.file("photos/name.csv", "\xEF\xBB\xBF" "1,,,b,2,,,,,,,jpg\r\n2,,,caf\xC3\xA9,2,,,,,,,jpg\r\n3,,,e,3,,,,,,,jpg\n");
+    const int firstLine = Log()->count();
     Import();
-    EXPECT_EQ(Rows()->Text(0, FileListModel::ConvertedName), "b_2.jpg");
+    EXPECT_EQ(Column(FileListModel::ConvertedName), (std::vector<CString>{"b_2.jpg", "b_2.jpg", "e_3.jpg"}));
     EXPECT_TRUE(WillFail(Rows()->Mark(0))) << "b_2.jpg is there and no row moves it away";
+    EXPECT_EQ(LogFrom(firstLine).front(), Sjis("name.csvの2行目は項目の数か書式が正しくないため、読み込みません。"));
 
     std::filesystem::remove(dir.path("photos/name.csv"));
     Import();
