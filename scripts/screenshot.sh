@@ -9,7 +9,8 @@
 #   scripts/screenshot.sh [path to the fylora_screenshot_demo executable]
 # Without a path it builds the tool first. The tool is the program's own start-up
 # with the folder picked through the folder picker's seam and a few rules switched
-# on (scripts/screenshot/demo.cpp); the program itself reads no argument.
+# on (scripts/screenshot/demo.cpp). It runs with a config folder of its own, so the
+# window opens as on a first start, whatever an earlier run of the program kept.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -43,6 +44,7 @@ docs=$PWD/docs
 # scrolling.
 demo=$(mktemp -d "${TMPDIR:-/tmp}/fylora-demo.XXXXXX")
 trap 'rm -rf "$demo"' EXIT
+export XDG_CONFIG_HOME=$demo/config
 photos=$demo/写真
 raw=$(printf '古い写真' | iconv -f UTF-8 -t CP932)
 mkdir -p "$photos/北海道" "$photos/京都" "$photos/沖縄" "$photos/$raw"

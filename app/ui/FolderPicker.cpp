@@ -40,6 +40,21 @@ std::optional<std::string> AskUser(QWidget* owner, const QString& title, const C
 
 } // namespace
 
+std::optional<CString> AcceptFolderPath(QWidget* owner, const std::string& nativePath)
+{
+    std::optional<CString> internal = platform::internalPath(nativePath);
+    if (!internal) {
+        // Said rather than passed over in silence: without it the choice looks as if
+        // the picker had been cancelled.
+        ShowMessage(owner,
+                    FormatText(Cp932("選択されたﾌｫﾙﾀﾞのﾊﾟｽにはｼﾌﾄJISで表せない文字が含まれているため、"
+                                     "このﾌｫﾙﾀﾞは使用できません。\n%s"),
+                               qttext::toCp932Shown(QString::fromStdString(nativePath)).c_str()),
+                    MessageButtons::Ok, MessageIcon::Warning);
+    }
+    return internal;
+}
+
 void SetFolderPickerHandler(FolderPickerHandler newHandler)
 {
     handler() = std::move(newHandler);
@@ -62,17 +77,9 @@ int BrowseForFolder(QWidget* owner, const CString& initial, CString& result)
     }
     if (!chosen)
         return kFolderCancelled;
-    const auto internal = platform::internalPath(*chosen);
-    if (!internal) {
-        // Said rather than passed over in silence: without it the choice looks as if
-        // the picker had been cancelled.
-        ShowMessage(owner,
-                    FormatText(Cp932("選択されたﾌｫﾙﾀﾞのﾊﾟｽにはｼﾌﾄJISで表せない文字が含まれているため、"
-                                     "このﾌｫﾙﾀﾞは使用できません。\n%s"),
-                               qttext::toCp932Shown(QString::fromStdString(*chosen)).c_str()),
-                    MessageButtons::Ok, MessageIcon::Warning);
+    const std::optional<CString> internal = AcceptFolderPath(owner, *chosen);
+    if (!internal)
         return kFolderCancelled;
-    }
     result = *internal;
     return kFolderChosen;
 }

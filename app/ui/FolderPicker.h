@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <optional>
+#include <string>
 
 class QWidget;
 
@@ -21,6 +22,11 @@ inline constexpr int kFolderCancelled = 2;
 // as it was. A folder whose path the system's text cannot hold is refused in a message
 // box and then counts as cancelled.
 int BrowseForFolder(QWidget* owner, const CString& initial, CString& result);
+
+// The internal path of a folder chosen by its native path, whichever way it was
+// chosen (the picker, a drop, the command line); a path the system's text cannot hold
+// is refused in a message box and answers nothing.
+std::optional<CString> AcceptFolderPath(QWidget* owner, const std::string& nativePath);
 
 // What the picker shows: its title and the native folder it starts at (empty when
 // the edit box names no existing folder, so the dialog keeps its own start).

@@ -1,12 +1,16 @@
 #include "FyloraApp.h"
 
 #include "FyloraDlg.h"
+#include "StartArguments.h"
 #include "ToolkitTranslation.h"
 
 #include "res/Resources.h"
 
 CFyloraApp::CFyloraApp(int& argc, char** argv)
     : m_app(argc, argv)
+    // The toolkit has taken its own options out of argv by now; what is left is the
+    // program's, byte for byte.
+    , m_arguments(argv + 1, argv + argc)
 {
     QApplication::setApplicationName(QStringLiteral("Fylora"));
     // Lets the desktop match the window with the installed menu entry and its icon.
@@ -19,6 +23,7 @@ CFyloraApp::CFyloraApp(int& argc, char** argv)
 int CFyloraApp::InitInstance()
 {
     CFyloraDlg dialog;
+    dialog.OpenStartTarget(ReadStartArguments(m_arguments));
     // The dialog can only end by closing, so its result says nothing.
     dialog.exec();
     return 0;

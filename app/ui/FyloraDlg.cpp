@@ -111,6 +111,7 @@ CFyloraDlg::CFyloraDlg(QWidget* parent)
     // screen, which on a laptop cuts the list to a few rows; the window asks for the
     // size its layout wants, which fits a 1366 x 768 screen.
     resize(sizeHint());
+    RestoreRemembered();
 
     // Making a line current lays the whole log out again, so a burst of lines (one
     // per failed rename, say) moves to its newest line once, when the burst is over.
@@ -127,6 +128,8 @@ CFyloraDlg::CFyloraDlg(QWidget* parent)
     m_ui->IDC_TARGET_DIR->setFocus();
     LoadLastPass();
 
+    // A folder dropped on the window is taken by the event filter.
+    setAcceptDrops(true);
     qApp->installEventFilter(this);
 }
 
@@ -327,6 +330,8 @@ bool CFyloraDlg::eventFilter(QObject* watched, QEvent* event)
         if (widget == this || isAncestorOf(widget))
             return true;
     }
+    if (TakeFolderDrop(watched, event))
+        return true;
     return QDialog::eventFilter(watched, event);
 }
 
@@ -400,7 +405,16 @@ void CFyloraDlg::BrowseInto(QLineEdit* edit, int timerId)
     CString folder;
     if (BrowseForFolder(this, EditText(edit), folder) != kFolderChosen)
         return;
+    UseFolder(edit, folder, timerId);
+}
+
+void CFyloraDlg::UseFolder(QLineEdit* edit, const CString& folder, int timerId)
+{
+    const bool target = edit == m_ui->IDC_TARGET_DIR;
+    if (target)
+        m_onlyFiles.reset();
     edit->setText(qttext::toQString(folder));
+    RememberFolder(target ? m_remembered.recentTargets : m_remembered.recentOutputs, folder);
     m_timers.Restart(timerId);
 }
 
@@ -516,6 +530,8 @@ void CFyloraDlg::UpdateCurrentFileList()
     // The rows come ordered by their folders, as the per-folder numbering needs, and
     // the walker's lines become their names.
     WalkRows walked = RowsFromWalk(*walker->gFc_GetListFiles(), std::move(room));
+    if (m_onlyFiles)
+        KeepListedFiles(walked, *m_onlyFiles);
     const int count = int(walked.rows.size());
     m_fileList->SetRows(std::move(walked.rows));
     // The marks of the converted list read every folder of the list; that starts now,

@@ -9,6 +9,8 @@
 #include "FileListModel.h"
 #include "OrderDlg.h"
 #include "RefreshTimers.h"
+#include "RememberedState.h"
+#include "StartArguments.h"
 
 #include "engine/ConvertSettings.h"
 #include "engine/ElementOrder.h"
@@ -24,10 +26,12 @@
 
 #include <cstdio>
 #include <memory>
+#include <unordered_set>
 
 class CStructView;
 class QAction;
 class QLineEdit;
+class QMenu;
 class QMenuBar;
 class RenameObserver;
 
@@ -48,6 +52,11 @@ public:
     // The settings as the controls hold them now, read through the CP932 codec.
     ConvertSettings ReadSettings() const;
 
+    // Opens what the program was started on (FyloraDlgStart.cpp): a folder as the
+    // target folder, files as their folder with only them listed, with the picker's
+    // checks and messages; nothing at all changes for a start on nothing.
+    void OpenStartTarget(const StartTarget& target);
+
 protected:
     // Drops Enter and Esc on their way to the dialog or any of its controls, so that
     // neither ends the dialog nor reaches an edit box or the list.
@@ -55,6 +64,8 @@ protected:
     // Runs the stage that a timer posted.
     void customEvent(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    // Keeps the window's size and place and the recent folders for the next run.
+    void done(int result) override;
 
 private:
     void AddAboutMenu();
@@ -72,6 +83,17 @@ private:
     // The two folder buttons: opens the picker on the folder that edit names and, when
     // a folder is chosen, writes it there and starts timerId.
     void BrowseInto(QLineEdit* edit, int timerId);
+    // Writes a chosen folder into edit (the target folder then listed whole), keeps it
+    // among the recent folders of that box, and starts timerId.
+    void UseFolder(QLineEdit* edit, const CString& folder, int timerId);
+    // The state of the last run (FyloraDlgRemembered.cpp): the window's size and
+    // place, and the recent folders in the context menus of the two folder boxes.
+    void RestoreRemembered();
+    void ShowFolderMenu(QLineEdit* edit, int timerId, const QPoint& at);
+    // A folder dragged from a file manager onto the window, or any of its controls,
+    // becomes the target folder as if it had been picked (FyloraDlgStart.cpp). True
+    // when event was such a drag or drop and has been answered.
+    bool TakeFolderDrop(QObject* watched, QEvent* event);
 
     // The controls that depend on a check box or a radio button. They only enable
     // and disable: a disabled control keeps its text and check state.
@@ -117,6 +139,11 @@ private:
     // Finishes or takes back a pass that did not end, as the user chooses
     // (FyloraDlgRecovery.cpp).
     void RecoverUnfinishedPass();
+    // 編集 > name.csvから読み込み (FyloraDlgImport.cpp): the new names of an edited
+    // name.csv become the converted names of its rows; the lines that cannot be
+    // taken are named in the log with their numbers.
+    void AddImportAction(QMenu* edit);
+    void OnImport();
     void EnableUndo();
     void OnUndo();
     // Clears the numbering, prefix and replacement check boxes and disables what
@@ -162,6 +189,10 @@ private:
     // again after each refill.
     FolderSnapshot m_snapshot;
     RowMarker m_marker;
+    // The files a start on files named ("\a.jpg", "\Sub\b.jpg"), the only ones the
+    // refills list until another target folder is named; nothing for the whole folder.
+    std::optional<std::unordered_set<CString>> m_onlyFiles;
+    RememberedState m_remembered;
     // What the last pass moved, also one of an earlier run of the program, until it is
     // undone or another target folder is named.
     JournaledUndo m_undo;

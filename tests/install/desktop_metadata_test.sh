@@ -7,7 +7,7 @@ source "$(dirname "$0")/lib.sh"
 stage "$1" runtime
 share=$prefix/share
 desktop-file-validate "$share/applications/fylora.desktop"
-grep -qx 'Exec=fylora' "$share/applications/fylora.desktop" || fail "the menu entry does not start fylora from the command search path"
+grep -qx 'Exec=fylora %f' "$share/applications/fylora.desktop" || fail "the menu entry does not start fylora from the command search path"
 appstreamcli validate --no-net "$share/metainfo/org.fylora.Fylora.metainfo.xml"
 
 for size in 16 32 48 64 128 256; do

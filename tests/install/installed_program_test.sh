@@ -47,3 +47,16 @@ grep -q '^shown: Fylora! - 高機能ﾌｧｲﾙ名一括変換ﾂｰﾙ - ([0-9
 if grep -v -x -F 'This plugin does not support propagateSizeHints()' "$scratch/err"; then
     fail "the program printed messages"
 fi
+
+# Started on a folder, as a file manager's "open with" starts it, the program opens
+# with that folder as its target and lists its files.
+mkdir -p "$scratch/photos/sub"
+touch "$scratch/photos/a.jpg" "$scratch/photos/sub/b.jpg"
+env -i PATH=/usr/bin:/bin HOME="$scratch/home" XDG_RUNTIME_DIR="$scratch/runtime" LANG=C.UTF-8 \
+    QT_QPA_PLATFORM=offscreen QT_PLUGIN_PATH="$scratch/plugins" QT_QPA_GENERIC_PLUGINS=fylorawindowprobe \
+    WINDOW_PROBE_AWAIT=個のﾌｧｲﾙを検出しました。 \
+    timeout 60 "$program" "$scratch/photos/" >"$scratch/out" 2>/dev/null || status=$?
+cat "$scratch/out"
+[ "$status" -eq 0 ] || fail "the program started on a folder ended with status $status"
+grep -qx "target: $scratch/photos" "$scratch/out" || fail "the folder given is not the target folder"
+grep -qx 'log: 2個のﾌｧｲﾙを検出しました。' "$scratch/out" || fail "the folder given was not listed"

@@ -146,3 +146,17 @@ void FreeTexts(std::span<ListRow> rows)
             CString().swap(text);
     });
 }
+
+void KeepListedFiles(WalkRows& walked, const std::unordered_set<CString>& files)
+{
+    CString key;
+    std::erase_if(walked.rows, [&](const ListRow& row) {
+        key.assign(row[kCurrentPath]).append(1, '\\').append(row[kCurrentName]);
+        return !files.contains(key);
+    });
+    walked.folders.clear();
+    for (const ListRow& row : walked.rows) {
+        if (walked.folders.empty() || walked.folders.back() != row[kCurrentPath])
+            walked.folders.push_back(row[kCurrentPath]);
+    }
+}

@@ -2,13 +2,19 @@
 // QT_QPA_GENERIC_PLUGINS variable: it waits until the program's window is shown,
 // prints its title and size, and closes it the way a user does. The program itself
 // carries no hook for tests; this file is not part of it.
+//
+// With WINDOW_PROBE_AWAIT set, the probe waits further until a line of the status log
+// holds that text, and prints that line and the target folder's box before closing.
 
+#include <QApplication>
 #include <QGenericPlugin>
-#include <QGuiApplication>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QTimer>
 #include <QWindow>
 
 #include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -26,16 +32,42 @@ private:
         for (QWindow* window : QGuiApplication::topLevelWindows()) {
             if (!window->isVisible() || !window->isExposed() || window->title().isEmpty())
                 continue;
+            if (!m_shown) {
+                m_shown = true;
+                std::printf("shown: %s (%dx%d)\n", window->title().toUtf8().constData(),
+                            window->width(), window->height());
+                std::fflush(stdout);
+            }
+            if (!m_awaited.isEmpty() && !FoundAwaitedLine())
+                return;
             m_poll.stop();
-            std::printf("shown: %s (%dx%d)\n", window->title().toUtf8().constData(),
-                        window->width(), window->height());
-            std::fflush(stdout);
             window->close();
             return;
         }
     }
 
+    bool FoundAwaitedLine()
+    {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            const auto* log = widget->findChild<QListWidget*>(QStringLiteral("IDC_LOG"));
+            const auto* target = widget->findChild<QLineEdit*>(QStringLiteral("IDC_TARGET_DIR"));
+            if (!log || !target)
+                continue;
+            for (int row = 0; row < log->count(); ++row) {
+                if (!log->item(row)->text().contains(m_awaited))
+                    continue;
+                std::printf("log: %s\ntarget: %s\n", log->item(row)->text().toUtf8().constData(),
+                            target->text().toUtf8().constData());
+                std::fflush(stdout);
+                return true;
+            }
+        }
+        return false;
+    }
+
     QTimer m_poll;
+    bool m_shown = false;
+    const QString m_awaited = QString::fromUtf8(std::getenv("WINDOW_PROBE_AWAIT"));
 };
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "platform/types.h"
 
 #include <span>
+#include <unordered_set>
 #include <vector>
 
 struct WalkRows {
@@ -30,3 +31,8 @@ WalkRows RowsFromWalk(CStringArray& list, std::vector<ListRow> room = {});
 
 // Frees every text of the rows, leaving the rows themselves in place, empty.
 void FreeTexts(std::span<ListRow> rows);
+
+// Keeps only the rows whose file is one of files, each written as its current path,
+// "\" and its name ("\a.jpg", "\Sub\b.jpg"), in the order they had, and the folders
+// of the rows kept.
+void KeepListedFiles(WalkRows& walked, const std::unordered_set<CString>& files);
