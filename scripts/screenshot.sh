@@ -43,8 +43,11 @@ docs=$PWD/docs
 # archive made on Windows unpacks it; as many rows as the list shows without
 # scrolling.
 demo=$(mktemp -d "${TMPDIR:-/tmp}/fylora-demo.XXXXXX")
-trap 'rm -rf "$demo"' EXIT
-export XDG_CONFIG_HOME=$demo/config
+# The program's remembered folders and its journals, kept apart from the user's and
+# out of the demo tree that the folder picker shows.
+home=$(mktemp -d "${TMPDIR:-/tmp}/fylora-home.XXXXXX")
+trap 'rm -rf "$demo" "$home"' EXIT
+export XDG_CONFIG_HOME=$home/config XDG_STATE_HOME=$home/state
 photos=$demo/写真
 raw=$(printf '古い写真' | iconv -f UTF-8 -t CP932)
 mkdir -p "$photos/北海道" "$photos/京都" "$photos/沖縄" "$photos/$raw"

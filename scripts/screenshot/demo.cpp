@@ -3,7 +3,7 @@
 // pick it) and a few rules switched on, so that the picture shows a filled list and
 // both previews. It then opens the window to be pictured: the main window itself, as
 // it opens or maximised, the element order editor or the folder picker, the last two
-// as their buttons open them. Only this tool reads arguments; the program reads none.
+// as their buttons open them. The tool's own arguments are not handed to the program.
 //   fylora_screenshot_demo <folder> [main|maximised|order|picker]
 
 #include "FileListModel.h"
@@ -87,7 +87,10 @@ int main(int argc, char** argv)
     }
     const QString folder = QString::fromLocal8Bit(argv[1]);
     const QString window = argc > 2 ? QString::fromLatin1(argv[2]) : QStringLiteral("main");
-    CFyloraApp app(argc, argv);
+    // The program starts as from its menu entry, without arguments: the folder comes
+    // through the picker, as a user would pick it.
+    int programArgc = 1;
+    CFyloraApp app(programArgc, argv);
     SetFolderPickerHandler([folder](QWidget*, const FolderRequest&) { return std::optional<QString>(folder); });
     QTimer::singleShot(0, [window] {
         if (CFyloraDlg* dialog = MainDialog()) {
