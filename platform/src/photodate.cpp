@@ -270,9 +270,14 @@ PhotoDate FromScan(const JpegScan& scan, std::string_view bytes)
 PhotoDate OtherImage(const std::string& nativePath)
 {
     PrepareLibrary();
+    // A file too short for any format's signature makes the type test itself fail.
     try {
         if (Exiv2::ImageFactory::getType(nativePath) == Exiv2::ImageType::none)
             return Fallback(FallbackReason::NotImage);
+    } catch (...) {
+        return Fallback(FallbackReason::NotImage);
+    }
+    try {
         const auto image = Exiv2::ImageFactory::open(nativePath);
         image->readMetadata();
         return DateFromExif(image->exifData());

@@ -5,9 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <ctime>
-#include <fstream>
+#include <cstdio>
 
 using platform::DateSource;
 using platform::FallbackReason;
@@ -15,23 +13,8 @@ using platform::PhotoDate;
 
 namespace {
 
-// The zone is fixed, so that dates with a zone and file times read the same on
-// every machine; POSIX spelling, which needs no zone database.
 class PhotoDateTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        if (const char* zone = std::getenv("TZ"))
-            m_zone = zone;
-        setenv("TZ", "JST-9", 1);
-        tzset();
-    }
-    void TearDown() override
-    {
-        m_zone.empty() ? unsetenv("TZ") : setenv("TZ", m_zone.c_str(), 1);
-        tzset();
-    }
-
     PhotoDate Read(const std::string& relative, bool withFallback = true)
     {
         return platform::readPhotoDate(dir.path(relative), withFallback);
@@ -45,8 +28,8 @@ protected:
         return text;
     }
 
+    LocalZone zone{"JST-9"};
     TestDir dir;
-    std::string m_zone;
 };
 
 struct TagCase {
@@ -103,6 +86,7 @@ TEST_F(PhotoDateTest, FilesWithoutADateFallBackToTheirTimeAndSayWhy)
 {
     WritePhoto(dir.path("undated.jpg"), {});
     dir.file("letter.jpg", "Dear Sir, this is no JPEG at all.");
+    dir.file("short.jpg", "no photo");
     const std::string badExif = std::string("Exif\0\0", 6) + "II*\0\xff\xff\xff\x7f garbage";
     dir.file("damaged.jpg", JpegStart() + JpegSegment(0xE1, badExif) + JpegEnd());
     // The Exif segment says it is longer than the file.
@@ -119,6 +103,7 @@ TEST_F(PhotoDateTest, FilesWithoutADateFallBackToTheirTimeAndSayWhy)
         FallbackReason reason;
     } cases[] = {
         {"undated.jpg", FallbackReason::NoDateTag}, {"letter.jpg", FallbackReason::NotImage},
+        {"short.jpg", FallbackReason::NotImage},
         {"damaged.jpg", FallbackReason::Damaged},   {"cut.jpg", FallbackReason::Damaged},
         {"huge.jpg", FallbackReason::TooLarge},
     };

@@ -9,10 +9,36 @@
 #include <QImage>
 #include <QString>
 
+#include <cstdlib>
+#include <ctime>
 #include <stdexcept>
 #include <string>
+#include <optional>
 #include <utility>
 #include <vector>
+
+// Sets the local zone for the life of the object, so that dates with a zone and file
+// times read the same on every machine. POSIX spelling, which needs no zone database.
+class LocalZone {
+public:
+    explicit LocalZone(const char* zone)
+    {
+        if (const char* old = std::getenv("TZ"))
+            m_old = old;
+        setenv("TZ", zone, 1);
+        tzset();
+    }
+    ~LocalZone()
+    {
+        m_old ? setenv("TZ", m_old->c_str(), 1) : unsetenv("TZ");
+        tzset();
+    }
+    LocalZone(const LocalZone&) = delete;
+    LocalZone& operator=(const LocalZone&) = delete;
+
+private:
+    std::optional<std::string> m_old;
+};
 
 // Exif keys and values, e.g. {"Exif.Photo.DateTimeOriginal", "2024:05:03 14:25:01"}.
 using ExifTags = std::vector<std::pair<std::string, std::string>>;

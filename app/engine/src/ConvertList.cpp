@@ -26,6 +26,7 @@ ConvertListOutcome ConvertList(const CNameAnalyzer& analyzer, const ElementOrder
     ConvertListOutcome outcome;
     const std::size_t count = rows.Count();
     const bool perFolder = settings.outMode == OutMode::Same;
+    const bool byDate = settings.usePrefix && settings.prefixMode == PrefixMode::PhotoDate;
     const auto startsRun = [&rows](std::size_t row) { return row == 0 || rows.Path(row) != rows.Path(row - 1); };
 
     // The numbers follow from one cheap pass over the rows, on every core: where the
@@ -75,7 +76,8 @@ ConvertListOutcome ConvertList(const CNameAnalyzer& analyzer, const ElementOrder
                 if (perFolder && startsRun(row))
                     runStart = row;
                 const int number = int((perFolder ? row - runStart : row) + 1);
-                ConvertRow(analyzer, order, settings, path, name, number, converted);
+                ConvertRow(analyzer, order, settings, path, name, number, converted,
+                           byDate ? rows.Date(row) : platform::PhotoDate{});
                 if (converted.fits()) {
                     rows.Converted(row, converted.outputPath, FieldText(converted.out.name));
                 } else {

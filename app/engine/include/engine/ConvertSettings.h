@@ -13,7 +13,7 @@ inline constexpr std::string_view kDefaultStdDelims = "_ -.~()@#";
 inline constexpr int kMinDigits = 1;
 inline constexpr int kMaxDigits = 10;
 
-enum class PrefixMode { None = -1, AllDirs = 0, SubDir = 1, Custom = 2 };
+enum class PrefixMode { None = -1, AllDirs = 0, SubDir = 1, Custom = 2, PhotoDate = 3 };
 enum class OutMode { None = -1, Same = 0, Other = 1 };
 
 // The settings as the main dialog's controls hold them when a stage reads them.
@@ -29,6 +29,8 @@ struct ConvertSettings {
     bool usePrefix = false;
     PrefixMode prefixMode = PrefixMode::None;
     CString prefixText;
+    CString dateFormat;       // the date-taken prefix's format (see FormatPhotoDate)
+    bool dateFallback = true; // a file without a date taken is named by its last-write time
     bool replaceMark = false;
     CString replaceText;
     OutMode outMode = OutMode::Same;

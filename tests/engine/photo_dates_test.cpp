@@ -1,0 +1,107 @@
+// The date-taken prefix: the texts a format makes of a date, and the whole-list pass
+// naming rows by their dates, keeping back the rows without one.
+
+#include "EngineFixtures.h"
+
+#include "engine/ConvertList.h"
+#include "engine/PhotoDates.h"
+
+namespace {
+
+using platform::DateSource;
+using platform::PhotoDate;
+
+PhotoDate MakeDate(DateSource source, unsigned year, unsigned month, unsigned day, unsigned hour = 0,
+                   unsigned minute = 0, unsigned second = 0, unsigned millisecond = 0)
+{
+    PhotoDate date;
+    date.year = year;
+    date.month = month;
+    date.day = day;
+    date.hour = hour;
+    date.minute = minute;
+    date.second = second;
+    date.millisecond = millisecond;
+    date.source = std::uint64_t(source);
+    return date;
+}
+
+TEST(PhotoDateFormat, FieldsAreWrittenAndEverythingElseKept)
+{
+    const PhotoDate date = MakeDate(DateSource::Original, 2024, 5, 3, 14, 25, 1, 7);
+    const struct {
+        std::string format;
+        std::string expected;
+    } cases[] = {
+        {std::string(kPhotoDatePresets[0]), "20240503_142501"},
+        {std::string(kPhotoDatePresets[1]), "20240503_142501_007"},
+        {std::string(kPhotoDatePresets[2]), "2024-05-03"},
+        {std::string(kPhotoDatePresets[3]), Sjis("2024年05月03日")},
+        {"%%Y is %Y", "%Y is 2024"},
+        {"100% %q%", "100% %q%"},                  // not fields: kept as typed
+        {Sjis("ソ%H表%M"), Sjis("ソ14表25")},     // trail bytes of "\" stay with their lead bytes
+        {"", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.format);
+        EXPECT_EQ(FormatPhotoDate(c.format, date), c.expected);
+    }
+    EXPECT_EQ(FormatPhotoDate("%Y%m%d", MakeDate(DateSource::Original, 987, 1, 2)), "09870102");
+}
+
+class DatedRows : public ConvertListRows {
+public:
+    struct Row {
+        std::string name;
+        PhotoDate date;
+        std::string converted;
+    };
+    explicit DatedRows(std::vector<Row> rows) : m_rows(std::move(rows)) {}
+    std::size_t Count() const override { return m_rows.size(); }
+    std::string_view Path(std::size_t) const override { return {}; }
+    std::string_view Name(std::size_t row) const override { return m_rows[row].name; }
+    void Converted(std::size_t row, std::string_view, std::string_view name) override { m_rows[row].converted = name; }
+    PhotoDate Date(std::size_t row) const override { return m_rows[row].date; }
+    std::vector<Row> m_rows;
+};
+
+// A row named by its file's time keeps its name once the fallback is switched off;
+// a row with no date at all keeps it always; both say so as NoDate.
+TEST(PhotoDatePrefix, RowsAreNamedByTheirDatesAndTheUndatedKeepTheirNames)
+{
+    ConvertSettings settings;
+    settings.usePrefix = true;
+    settings.prefixMode = PrefixMode::PhotoDate;
+    settings.dateFormat = "%Y%m%d_";
+    const auto rows = [] {
+        return DatedRows({{"a.jpg", MakeDate(DateSource::Original, 2024, 5, 3)},
+                          {"b.jpg", MakeDate(DateSource::FileTime, 2023, 1, 2)},
+                          {"c.jpg", MakeDate(DateSource::None, 0, 0, 0)},
+                          {"d.jpg", MakeDate(DateSource::Changed, 2025, 12, 31)}});
+    };
+    const CNameAnalyzer analyzer = DefaultAnalyzer();
+    const ElementOrder order;
+    for (const bool fallback : {true, false}) {
+        SCOPED_TRACE(fallback ? "with the fallback" : "without it");
+        settings.dateFallback = fallback;
+        DatedRows list = rows();
+        const ConvertListOutcome outcome = ConvertList(analyzer, order, settings, list);
+        std::vector<std::string> names;
+        for (const auto& row : list.m_rows)
+            names.push_back(row.converted);
+        std::vector<CutRow> kept{{2, CutText::NoDate}};
+        if (!fallback)
+            kept.insert(kept.begin(), {1, CutText::NoDate});
+        EXPECT_EQ(outcome.cutRows, kept);
+        EXPECT_EQ(names, (std::vector<std::string>{"20240503_a.jpg", fallback ? "20230102_b.jpg" : "b.jpg", "c.jpg",
+                                                   "20251231_d.jpg"}));
+    }
+    // Another prefix mode reads no date and keeps back no row.
+    settings.prefixMode = PrefixMode::Custom;
+    settings.prefixText = "P";
+    DatedRows list = rows();
+    EXPECT_TRUE(ConvertList(analyzer, order, settings, list).cutRows.empty());
+    EXPECT_EQ(list.m_rows[2].converted, "Pc.jpg");
+}
+
+} // namespace
