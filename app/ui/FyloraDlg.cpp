@@ -265,6 +265,7 @@ void CFyloraDlg::ConnectControls()
     connect(m_ui->IDC_PREFIX_TEXT, &QLineEdit::textChanged, this, restart(kTimerRules));
     connect(m_ui->IDC_PREFIX_DATE_FORMAT, &QComboBox::editTextChanged, this, restart(kTimerRules));
     connect(m_ui->IDC_PREFIX_DATE_FALLBACK, &QCheckBox::clicked, this, restart(kTimerRules));
+    connect(m_ui->IDC_SEQ_PER_DAY, &QCheckBox::clicked, this, restart(kTimerResultList));
     connect(m_ui->IDC_REPLACE_MARK, &QCheckBox::clicked, this, [this] {
         EnableReplaceControls();
         m_timers.Restart(kTimerRules);
@@ -310,6 +311,7 @@ ConvertSettings CFyloraDlg::ReadSettings() const
     settings.markDelim = EditText(m_ui->IDC_MARK_DELIM);
     settings.useSeq = m_ui->IDC_USE_SEQ->isChecked();
     settings.digits = DigitsInEffect(EditText(m_ui->IDC_DIGITS));
+    settings.seqPerDay = m_ui->IDC_SEQ_PER_DAY->isChecked();
     settings.usePrefix = m_ui->IDC_USE_PREFIX->isChecked();
     // The first checked button decides, tested in the order the group shows them.
     settings.prefixMode = m_ui->IDC_PREFIX_ALLDIRS->isChecked() ? PrefixMode::AllDirs
@@ -421,6 +423,7 @@ void CFyloraDlg::EnableSeqControls()
     m_ui->IDC_DIGITS_LABEL->setEnabled(on);
     m_ui->IDC_DIGITS->setEnabled(on);
     m_ui->IDC_DIGITS_SPIN->setEnabled(on);
+    m_ui->IDC_SEQ_PER_DAY->setEnabled(on);
 }
 
 void CFyloraDlg::EnablePrefixControls()
@@ -601,10 +604,10 @@ int CFyloraDlg::OnRefreshResultList(std::FILE* file)
                 m_exportError = errno;
         };
     }
-    // The dates taken are read once for a list, and only when the prefix needs them.
+    // The dates taken are read once for a list, and only when a rule needs them.
     const bool byDate = settings.usePrefix && settings.prefixMode == PrefixMode::PhotoDate;
-    if (byDate && !m_fileList->HasDates())
-        m_fileList->SetDates(ReadPhotoDates(settings.targetDir, m_fileList->Rows(), true));
+    if (byDate || (settings.useSeq && settings.seqPerDay))
+        ReadDatesIfMissing(settings.targetDir);
     m_fileList->ShowDateOrigins(byDate && settings.dateFallback);
     // Every row is converted at once, in parallel. A name composed from a cut text is
     // not the name the rules give, so such a row keeps its current path and name, and

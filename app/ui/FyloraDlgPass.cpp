@@ -361,6 +361,7 @@ void CFyloraDlg::AddEditMenu(QMenuBar* menuBar)
     m_undoAction->setObjectName(QStringLiteral("ID_EDIT_UNDO"));
     m_undoAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
     m_undoAction->setEnabled(false);
+    AddDateOrderAction(edit);
     // The record names the files of the folder it was made in; another folder, and
     // the list the user now works on, are no longer those.
     connect(m_ui->IDC_TARGET_DIR, &QLineEdit::textChanged, this, [this] {

@@ -104,4 +104,50 @@ TEST(PhotoDatePrefix, RowsAreNamedByTheirDatesAndTheUndatedKeepTheirNames)
     EXPECT_EQ(list.m_rows[2].converted, "Pc.jpg");
 }
 
+// Equal dates keep the order they had, and rows without a date go last, in their
+// order; a file's time counts as a date.
+TEST(PhotoDateOrder, IsStableAndPutsTheUndatedLast)
+{
+    const std::vector<PhotoDate> dates = {
+        MakeDate(DateSource::Original, 2024, 5, 3, 12),   // 0
+        MakeDate(DateSource::None, 0, 0, 0),              // 1
+        MakeDate(DateSource::Original, 2024, 5, 3, 9),    // 2
+        MakeDate(DateSource::FileTime, 2024, 5, 3, 12),   // 3: the same moment as 0
+        MakeDate(DateSource::Unread, 0, 0, 0),            // 4
+        MakeDate(DateSource::Changed, 2024, 5, 3, 12, 0, 0, 1), // 5
+        MakeDate(DateSource::Original, 2024, 5, 3, 12),   // 6: the same moment as 0
+    };
+    EXPECT_EQ(DateOrder(dates), (std::vector<std::size_t>{2, 0, 3, 6, 5, 1, 4}));
+}
+
+// The numbers restart on each new day taken, also between two shots a second apart
+// across midnight; without the switch one numbering runs over the days.
+TEST(PhotoDateNumbering, RestartsOnEachNewDay)
+{
+    const auto at = [](unsigned day, unsigned hour, unsigned minute, unsigned second) {
+        return MakeDate(DateSource::Original, 2024, 5, day, hour, minute, second);
+    };
+    ConvertSettings settings;
+    settings.useSeq = true;
+    settings.digits = 1;
+    settings.seqPerDay = true;
+    settings.outMode = OutMode::Other;
+    const CNameAnalyzer analyzer = DefaultAnalyzer();
+    const ElementOrder order;
+    DatedRows list({{"a.jpg", at(3, 23, 59, 58)},
+                    {"b.jpg", at(3, 23, 59, 59)},
+                    {"c.jpg", at(4, 0, 0, 0)},
+                    {"d.jpg", at(4, 8, 0, 0)},
+                    {"e.jpg", at(5, 0, 0, 0)}});
+    ConvertList(analyzer, order, settings, list);
+    std::vector<std::string> names;
+    for (const auto& row : list.m_rows)
+        names.push_back(row.converted);
+    EXPECT_EQ(names, (std::vector<std::string>{"1 a.jpg", "2 b.jpg", "1 c.jpg", "2 d.jpg", "1 e.jpg"}));
+
+    settings.seqPerDay = false;
+    ConvertList(analyzer, order, settings, list);
+    EXPECT_EQ(list.m_rows[4].converted, "5 e.jpg");
+}
+
 } // namespace

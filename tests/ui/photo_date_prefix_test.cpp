@@ -8,6 +8,7 @@
 #include "TestDir.h"
 #include "TreeContents.h"
 
+#include <QAction>
 #include <QComboBox>
 
 #include <map>
@@ -104,6 +105,37 @@ TEST_F(PhotoDatePrefix, WithoutTheFallbackAFileWithoutADateKeepsItsNameAndSaysWh
     // The row is not named by its file's time, so it is not shown as such either.
     EXPECT_FALSE(Rows()->data(Rows()->index(RowOf("scan.jpg"), 0), Qt::ToolTipRole).toString().contains(
         QStringLiteral("更新日時")));
+}
+
+// 撮影日時順に並べ替え orders the rows by date taken, equal dates in the walk's order,
+// and the numbers then restart on each new day, also a second after midnight.
+TEST_F(PhotoDatePrefix, OrdersTheRowsByDateTakenAndNumbersEachDay)
+{
+    const struct {
+        const char* name;
+        const char* taken;
+    } photos[] = {{"a.jpg", "2024:05:04 00:00:01"}, {"b.jpg", "2024:05:03 23:59:59"},
+                  {"c.jpg", "2024:05:04 00:00:01"}, {"d.jpg", "2024:05:03 08:00:00"}};
+    for (const auto& photo : photos)
+        WritePhoto(dir.path(photo.name),
+                   {{"Exif.Photo.DateTimeOriginal", photo.taken}, {"Exif.Image.ImageDescription", photo.name}});
+    const TreeFiles before = Files(dir.path());
+    ListFolder(dir.path());
+    ASSERT_EQ(Column(FileListModel::CurrentName), (std::vector<CString>{"a.jpg", "b.jpg", "c.jpg", "d.jpg"}));
+    Button("IDC_USE_SEQ")->click();
+    Edit("IDC_DIGITS")->setText(QStringLiteral("2"));
+    Button("IDC_SEQ_PER_DAY")->click();
+    dialog->findChild<QAction*>(QStringLiteral("ID_EDIT_SORT_BY_DATE"))->trigger();
+    TakeStages();
+
+    EXPECT_EQ(Column(FileListModel::CurrentName), (std::vector<CString>{"d.jpg", "b.jpg", "a.jpg", "c.jpg"}));
+    EXPECT_EQ(Column(FileListModel::ConvertedName),
+              (std::vector<CString>{"01 d.jpg", "02 b.jpg", "01 a.jpg", "02 c.jpg"}));
+    Button("IDC_CONVERT")->click();
+    EXPECT_EQ(Files(dir.path()), (TreeFiles{{"01 d.jpg", before.at("d.jpg")},
+                                            {"02 b.jpg", before.at("b.jpg")},
+                                            {"01 a.jpg", before.at("a.jpg")},
+                                            {"02 c.jpg", before.at("c.jpg")}}));
 }
 
 } // namespace

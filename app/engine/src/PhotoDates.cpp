@@ -5,7 +5,9 @@
 #include "engine/RenamePlan.h"
 #include "platform/cp932.h"
 
+#include <algorithm>
 #include <charconv>
+#include <numeric>
 
 namespace {
 
@@ -33,6 +35,19 @@ std::vector<platform::PhotoDate> ReadPhotoDates(std::string_view targetDir, std:
                 PathBelowTarget(targetDir, rows[row][kCurrentPath], rows[row][kCurrentName]), withFallback);
     });
     return dates;
+}
+
+std::vector<std::size_t> DateOrder(std::span<const platform::PhotoDate> dates)
+{
+    std::vector<std::size_t> order(dates.size());
+    std::iota(order.begin(), order.end(), std::size_t(0));
+    std::stable_sort(order.begin(), order.end(), [&dates](std::size_t a, std::size_t b) {
+        const bool aKnown = dates[a].Known(), bKnown = dates[b].Known();
+        if (aKnown != bKnown)
+            return aKnown;
+        return aKnown && dates[a].Key() < dates[b].Key();
+    });
+    return order;
 }
 
 CString FormatPhotoDate(std::string_view format, platform::PhotoDate date)

@@ -26,6 +26,7 @@ struct ConvertSettings {
     CString markDelim;
     bool useSeq = false;
     int digits = 0;
+    bool seqPerDay = false; // the numbers restart on each new day taken, too
     bool usePrefix = false;
     PrefixMode prefixMode = PrefixMode::None;
     CString prefixText;

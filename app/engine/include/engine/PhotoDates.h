@@ -25,6 +25,10 @@ inline constexpr std::string_view kPhotoDatePresets[] = {
 std::vector<platform::PhotoDate> ReadPhotoDates(std::string_view targetDir, std::span<const ListRow> rows,
                                                 bool withFallback);
 
+// The order of the rows by date taken: equal dates keep the order they had, and the
+// rows without a date follow the others, in their order too.
+std::vector<std::size_t> DateOrder(std::span<const platform::PhotoDate> dates);
+
 // The text of date by format (CP932). A "%" before any other character, or at the
 // end, stays as it is.
 CString FormatPhotoDate(std::string_view format, platform::PhotoDate date);
