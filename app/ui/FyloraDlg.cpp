@@ -578,7 +578,11 @@ void CFyloraDlg::OnRefreshResultPreview(int flag)
     if (parsed.name[0] == '\0')
         return;
     NameRecord out{};
-    ConvertRecord(out, parsed, m_orderDlg.order(), ReadSettings());
+    // The date-taken prefix shows the date of the row the analysis shows.
+    const ConvertSettings settings = ReadSettings();
+    if (settings.DatePrefix())
+        ReadDatesIfMissing(settings.targetDir);
+    ConvertRecord(out, parsed, m_orderDlg.order(), settings, m_fileList->Date(FirstSelectedRow()));
     // The preview shows the number as zeros of the chosen width, never a row's number.
     out.seqNumber = 0;
     m_resultPreview->SetRecord(out, &m_orderDlg.order().entries());
@@ -605,10 +609,9 @@ int CFyloraDlg::OnRefreshResultList(std::FILE* file)
         };
     }
     // The dates taken are read once for a list, and only when a rule needs them.
-    const bool byDate = settings.usePrefix && settings.prefixMode == PrefixMode::PhotoDate;
-    if (byDate || (settings.useSeq && settings.seqPerDay))
+    if (settings.ReadsDates())
         ReadDatesIfMissing(settings.targetDir);
-    m_fileList->ShowDateOrigins(byDate && settings.dateFallback);
+    m_fileList->ShowDateOrigins(settings.DatePrefix() && settings.dateFallback);
     // Every row is converted at once, in parallel. A name composed from a cut text is
     // not the name the rules give, so such a row keeps its current path and name, and
     // no file is renamed to a name the user never asked for.

@@ -5,6 +5,7 @@
 #include "MainDlgFixture.h"
 
 #include "PhotoFiles.h"
+#include "StructView.h"
 #include "TestDir.h"
 #include "TreeContents.h"
 
@@ -77,6 +78,10 @@ TEST_F(PhotoDatePrefix, NamesThePhotosOnDiskByTheirDatesTaken)
               QStringLiteral("撮影日時の代わりにﾌｧｲﾙの更新日時を使用します。 (画像ﾌｧｲﾙではありません)"));
     EXPECT_FALSE(Rows()->data(photo, Qt::ForegroundRole).isValid());
     EXPECT_FALSE(Rows()->data(photo, Qt::ToolTipRole).isValid());
+    // The preview of the converted name shows the selected row's date.
+    ListView()->selectRow(RowOf("IMG_2.jpg"));
+    TakeStages();
+    EXPECT_EQ(FieldText(Control<CStructView>("IDC_RESULT_PREVIEW")->GetRecord().prefix), "20240503_142501_500_");
 
     const int first = Log()->count();
     Button("IDC_CONVERT")->click();

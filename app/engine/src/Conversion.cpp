@@ -124,8 +124,7 @@ int ConvertRow(const CNameAnalyzer& analyzer, const ElementOrder& order, const C
     note(parsed == 1, ExtensionFits(currentName) ? CutText::Element : CutText::Extension);
 
     ClearTexts(row.out);
-    note(!(settings.usePrefix && settings.prefixMode == PrefixMode::PhotoDate) || DateUsable(date, settings),
-         CutText::NoDate);
+    note(!settings.DatePrefix() || DateUsable(date, settings), CutText::NoDate);
     note(ConvertRecord(row.out, in, order, settings, date) == 1, CutText::Name);
     row.out.seqNumber = seqNumber;
     note(ComposeName(row.out, order.entries()) == 1, CutText::Name);

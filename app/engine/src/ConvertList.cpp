@@ -27,7 +27,7 @@ ConvertListOutcome ConvertList(const CNameAnalyzer& analyzer, const ElementOrder
     const std::size_t count = rows.Count();
     const bool byFolder = settings.outMode == OutMode::Same;
     const bool byDay = settings.useSeq && settings.seqPerDay;
-    const bool byDate = settings.usePrefix && settings.prefixMode == PrefixMode::PhotoDate;
+    const bool byDate = settings.DatePrefix();
     // The numbers restart with each folder's run, each day's run, or both.
     const bool inRuns = byFolder || byDay;
     const auto startsRun = [&rows, byFolder, byDay](std::size_t row) {

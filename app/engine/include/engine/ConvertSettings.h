@@ -36,4 +36,8 @@ struct ConvertSettings {
     CString replaceText;
     OutMode outMode = OutMode::Same;
     CString outDir;
+
+    bool DatePrefix() const { return usePrefix && prefixMode == PrefixMode::PhotoDate; }
+    // Whether a rule reads the files' dates taken.
+    bool ReadsDates() const { return DatePrefix() || (useSeq && seqPerDay); }
 };
