@@ -185,6 +185,23 @@ PhotoDate DateFromExif(const Exiv2::ExifData& exif)
     return Fallback(FallbackReason::NoDateTag);
 }
 
+// The movie header of an mp4 or mov file counts seconds from 1904 in UTC; 0 is the
+// value of a recorder that set no time.
+PhotoDate DateFromContainer(const Exiv2::XmpData& xmp)
+{
+    constexpr std::int64_t k1904To1970 = 2082844800;
+    const auto found = xmp.findKey(Exiv2::XmpKey("Xmp.video.DateUTC"));
+    if (found == xmp.end())
+        return Fallback(FallbackReason::NoDateTag);
+    const std::int64_t seconds = std::int64_t(found->toLong());
+    if (seconds <= k1904To1970)
+        return Fallback(FallbackReason::NoDateTag);
+    const Fields local = LocalFields(seconds - k1904To1970, 0);
+    if (local.year > 9999) // a 64-bit header can hold any number; no recorder's clock
+        return Fallback(FallbackReason::Damaged);
+    return Packed(local, DateSource::Recorded);
+}
+
 // Exiv2 reports what it skips on standard error and keeps XMP state that must be
 // set up once before threads use it.
 void PrepareLibrary()
@@ -265,22 +282,25 @@ PhotoDate FromScan(const JpegScan& scan, std::string_view bytes)
     }
 }
 
-// Other formats (TIFF and the raw formats built on it, HEIF, PNG, WebP) through the
-// library's own readers, which bound what they read by the file's size.
-PhotoDate OtherImage(const std::string& nativePath)
+// Other formats (TIFF and the raw formats built on it, HEIF, PNG, WebP, mp4 and mov)
+// through the library's own readers, which bound what they read by the file's size.
+// source is a native path, or the bytes and their count.
+template <class... Source>
+PhotoDate OtherImage(const Source&... source)
 {
     PrepareLibrary();
     // A file too short for any format's signature makes the type test itself fail.
     try {
-        if (Exiv2::ImageFactory::getType(nativePath) == Exiv2::ImageType::none)
+        if (Exiv2::ImageFactory::getType(source...) == Exiv2::ImageType::none)
             return Fallback(FallbackReason::NotImage);
     } catch (...) {
         return Fallback(FallbackReason::NotImage);
     }
     try {
-        const auto image = Exiv2::ImageFactory::open(nativePath);
+        const auto image = Exiv2::ImageFactory::open(source...);
         image->readMetadata();
-        return DateFromExif(image->exifData());
+        const PhotoDate taken = DateFromExif(image->exifData());
+        return taken.Known() ? taken : DateFromContainer(image->xmpData());
     } catch (...) {
         return Fallback(FallbackReason::Damaged);
     }
@@ -347,6 +367,8 @@ PhotoDate ReadFromFile(const std::string& native)
 PhotoDate photoDateFromBytes(std::string_view bytes)
 {
     const JpegScan scan = ScanJpeg(bytes);
+    if (scan.outcome == JpegScan::NotJpeg)
+        return OtherImage(reinterpret_cast<const Exiv2::byte*>(bytes.data()), long(bytes.size()));
     return FromScan(scan.outcome == JpegScan::NeedMore ? JpegScan{JpegScan::Damaged} : scan, bytes);
 }
 

@@ -124,6 +124,27 @@ TEST_F(PhotoDateTest, FilesWithoutADateFallBackToTheirTimeAndSayWhy)
     EXPECT_EQ(missing.Reason(), FallbackReason::Unreadable);
 }
 
+// A video's container counts UTC from 1904; it is shown in local time. A container
+// that holds no time leaves the video on its file time.
+TEST_F(PhotoDateTest, VideosAreDatedByTheirContainersRecordingTime)
+{
+    constexpr std::uint32_t k20240503_052501Utc = 3797558701u;
+    dir.file("clip.mov", MovieFile("qt  ", k20240503_052501Utc));
+    dir.file("clip.mp4", MovieFile("isom", k20240503_052501Utc));
+    dir.file("unset.mp4", MovieFile("isom", 0));
+    for (const char* name : {"clip.mov", "clip.mp4"}) {
+        SCOPED_TRACE(name);
+        const PhotoDate date = Read(name);
+        EXPECT_EQ(date.Source(), DateSource::Recorded);
+        EXPECT_EQ(Stamp(date), "2024-05-03 14:25:01.000");
+    }
+    dir.setLastWrite("unset.mp4", 1704067200);
+    const PhotoDate unset = Read("unset.mp4");
+    EXPECT_EQ(unset.Source(), DateSource::FileTime);
+    EXPECT_EQ(unset.Reason(), FallbackReason::NoDateTag);
+    EXPECT_EQ(Stamp(unset), "2024-01-01 09:00:00.000");
+}
+
 TEST_F(PhotoDateTest, OrderKeysFollowTheMomentAndTheDay)
 {
     WritePhoto(dir.path("a.jpg"), {{"Exif.Photo.DateTimeOriginal", "2024:05:03 23:59:59"},

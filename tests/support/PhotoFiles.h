@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QString>
 
+#include <cstdint>
 #include <cstdlib>
 #include <ctime>
 #include <stdexcept>
@@ -65,6 +66,26 @@ inline std::string JpegSegment(unsigned char marker, const std::string& payload)
 {
     const std::size_t length = payload.size() + 2;
     return std::string{char(0xFF), char(marker), char(length >> 8), char(length & 0xFF)} + payload;
+}
+
+// A movie file as small as a container can be: its type (brand "qt  " for mov,
+// "isom" for mp4), a movie header with the creation time (seconds since 1904, UTC)
+// and an empty media box.
+inline std::string MovieFile(const char (&brand)[5], std::uint32_t createdSince1904)
+{
+    const auto be32 = [](std::uint32_t v) {
+        return std::string{char(v >> 24), char(v >> 16 & 0xFF), char(v >> 8 & 0xFF), char(v & 0xFF)};
+    };
+    const auto box = [&be32](const char* type, const std::string& payload) {
+        return be32(std::uint32_t(8 + payload.size())) + type + payload;
+    };
+    std::string header = be32(0) + be32(createdSince1904) + be32(createdSince1904) + be32(1000) + be32(5000);
+    header += be32(0x10000) + std::string("\x01\x00", 2) + std::string(10, '\0'); // rate, volume, reserved
+    for (const std::uint32_t cell : {0x10000u, 0u, 0u, 0u, 0x10000u, 0u, 0u, 0u, 0x40000000u})
+        header += be32(cell); // the unit matrix
+    header += std::string(24, '\0') + be32(2);
+    return box("ftyp", std::string(brand, 4) + be32(0x200) + std::string(brand, 4)) + box("moov", box("mvhd", header)) +
+           box("mdat", std::string(16, '\0'));
 }
 
 inline std::string JpegStart() { return std::string{char(0xFF), char(0xD8)}; }

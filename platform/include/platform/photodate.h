@@ -1,8 +1,9 @@
 #pragma once
 
 // The date a photo was taken, read from the Exif block of the file itself, which
-// keeps it through every copy, unlike the file's own time. A file whose date cannot
-// be read falls back to its last-write time, and the date says so and why.
+// keeps it through every copy, unlike the file's own time; for a video, the time
+// its container says it was recorded. A file whose date cannot be read falls back
+// to its last-write time, and the date says so and why.
 
 #include "platform/types.h"
 
@@ -18,6 +19,7 @@ enum class DateSource : std::uint8_t {
     Original,
     Digitized,
     Changed,  // the Exif DateTime tag
+    Recorded, // a video's creation time in its container (mp4, mov), which is UTC
     FileTime, // the file's last-write time, the fallback
     None,     // neither a tag nor the file's time could be read
 };
@@ -69,9 +71,9 @@ inline constexpr std::size_t kPhotoMetadataBound = 1024 * 1024;
 // last-write time. Safe to call from several threads at once.
 PhotoDate readPhotoDate(const CString& internalPath, bool withFallback);
 
-// The same for the first bytes of a file held in memory (no fallback: a date not
-// found is DateSource::None with its reason). Bytes that end inside the segments
-// the reader needs count as damaged.
+// The same for a file held in memory (no fallback: a date not found is
+// DateSource::None with its reason). A JPEG may be given as its first bytes only;
+// bytes that end inside the segments the reader needs count as damaged.
 PhotoDate photoDateFromBytes(std::string_view bytes);
 
 } // namespace platform
