@@ -4,13 +4,17 @@
 
 #include <exiv2/exiv2.hpp>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <ctime>
+#include <functional>
+#include <iterator>
 #include <optional>
 #include <string>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace platform {
@@ -187,19 +191,113 @@ PhotoDate DateFromExif(const Exiv2::ExifData& exif)
 
 // The movie header of an mp4 or mov file counts seconds from 1904 in UTC; 0 is the
 // value of a recorder that set no time.
-PhotoDate DateFromContainer(const Exiv2::XmpData& xmp)
+PhotoDate DateFromMovieSeconds(std::uint64_t since1904)
 {
-    constexpr std::int64_t k1904To1970 = 2082844800;
-    const auto found = xmp.findKey(Exiv2::XmpKey("Xmp.video.DateUTC"));
-    if (found == xmp.end())
+    constexpr std::uint64_t k1904To1970 = 2082844800;
+    // Past the year 9999 no recorder's clock: a 64-bit header can hold any number.
+    constexpr std::uint64_t kLast = k1904To1970 + 253402300799ull;
+    if (since1904 <= k1904To1970)
         return Fallback(FallbackReason::NoDateTag);
-    const std::int64_t seconds = std::int64_t(found->toLong());
-    if (seconds <= k1904To1970)
-        return Fallback(FallbackReason::NoDateTag);
-    const Fields local = LocalFields(seconds - k1904To1970, 0);
-    if (local.year > 9999) // a 64-bit header can hold any number; no recorder's clock
+    if (since1904 > kLast)
         return Fallback(FallbackReason::Damaged);
-    return Packed(local, DateSource::Recorded);
+    return Packed(LocalFields(std::int64_t(since1904 - k1904To1970), 0), DateSource::Recorded);
+}
+
+// Reads count bytes at an offset of a file or of bytes in memory into into; false
+// when fewer are there.
+using ReadAt = std::function<bool(std::uint64_t at, std::size_t count, std::string& into)>;
+
+std::uint64_t BigEndian(std::string_view bytes)
+{
+    std::uint64_t value = 0;
+    for (const char byte : bytes)
+        value = value << 8 | static_cast<unsigned char>(byte);
+    return value;
+}
+
+// Boxes more than this many in one level mean a damaged or hostile file.
+constexpr int kMaxBoxes = 256;
+
+struct Box {
+    std::string type;
+    std::uint64_t payload = 0, end = 0;
+};
+
+// The box whose header starts at at, inside [at, limit): its type, where its payload
+// starts and where it ends, every size checked against its container.
+std::optional<Box> BoxAt(const ReadAt& read, std::uint64_t at, std::uint64_t limit)
+{
+    std::string header;
+    if (limit - at < 8 || !read(at, 8, header))
+        return std::nullopt;
+    std::uint64_t size = BigEndian(std::string_view(header).substr(0, 4));
+    std::uint64_t payload = at + 8;
+    if (size == 1) { // a 64-bit size follows the type
+        std::string large;
+        if (limit - at < 16 || !read(at + 8, 8, large))
+            return std::nullopt;
+        size = BigEndian(large);
+        payload = at + 16;
+    } else if (size == 0) { // the box runs to the end of its container
+        size = limit - at;
+    }
+    if (size < payload - at || size > limit - at)
+        return std::nullopt;
+    return Box{header.substr(4, 4), payload, at + size};
+}
+
+// Finds the first box of type among the boxes filling [begin, end).
+std::optional<Box> FindBox(const ReadAt& read, std::uint64_t begin, std::uint64_t end, std::string_view type,
+                           bool& damaged)
+{
+    for (int count = 0; begin < end && count < kMaxBoxes; ++count) {
+        const auto box = BoxAt(read, begin, end);
+        if (!box) {
+            damaged = true;
+            return std::nullopt;
+        }
+        if (box->type == type)
+            return box;
+        begin = box->end;
+    }
+    return std::nullopt;
+}
+
+// The recording time of an mp4 or mov file: the creation time of its movie header
+// (moov/mvhd), found by walking the box sizes alone, so that neither a long file
+// nor a size that lies costs more than a few hundred small reads.
+PhotoDate MovieDate(const ReadAt& read, std::uint64_t fileSize)
+{
+    bool damaged = false;
+    const auto movie = FindBox(read, 0, fileSize, "moov", damaged);
+    const auto header = movie ? FindBox(read, movie->payload, movie->end, "mvhd", damaged) : std::nullopt;
+    std::string fields;
+    if (!header)
+        return Fallback(damaged ? FallbackReason::Damaged : FallbackReason::NoDateTag);
+    // Version 0 holds 32-bit times after the version and flags, version 1 64-bit ones.
+    if (!read(header->payload, 1, fields))
+        return Fallback(FallbackReason::Damaged);
+    const std::size_t width = fields[0] == 1 ? 8 : 4;
+    if (header->end - header->payload < 4 + width || !read(header->payload + 4, width, fields))
+        return Fallback(FallbackReason::Damaged);
+    return DateFromMovieSeconds(BigEndian(fields));
+}
+
+// A movie file starts with a box of one of these types. The ISO file type box
+// also starts HEIF photos and Canon's CR3, which Exiv2 reads; its brand tells.
+bool IsMovie(std::string_view start)
+{
+    if (start.size() < 12)
+        return false;
+    const std::string_view type = start.substr(4, 4);
+    if (type == "moov" || type == "mdat" || type == "wide" || type == "free" || type == "skip")
+        return true;
+    if (type != "ftyp")
+        return false;
+    static constexpr std::string_view kStillBrands[] = {"heic", "heix", "heim", "heis", "hevc", "hevx", "hevm",
+                                                        "hevs", "mif1", "msf1", "avif", "avis", "crx "};
+    const std::string_view brand = start.substr(8, 4);
+    return std::find(std::begin(kStillBrands), std::end(kStillBrands), brand) == std::end(kStillBrands);
 }
 
 // Exiv2 reports what it skips on standard error and keeps XMP state that must be
@@ -282,8 +380,7 @@ PhotoDate FromScan(const JpegScan& scan, std::string_view bytes)
     }
 }
 
-// Other formats (TIFF and the raw formats built on it, HEIF, PNG, WebP, mp4 and mov)
-// through the library's own readers, which bound what they read by the file's size.
+// Other formats (TIFF and the raw formats built on it, HEIF, PNG, WebP) through the library's own readers, which bound what they read by the file's size.
 // source is a native path, or the bytes and their count.
 template <class... Source>
 PhotoDate OtherImage(const Source&... source)
@@ -291,7 +388,14 @@ PhotoDate OtherImage(const Source&... source)
     PrepareLibrary();
     // A file too short for any format's signature makes the type test itself fail.
     try {
-        if (Exiv2::ImageFactory::getType(source...) == Exiv2::ImageType::none)
+        // The library's video readers (Matroska, RIFF, QuickTime, ASF) trust the sizes
+        // in a file and loop for minutes over one that lies; movies are read above.
+        // Their type numbers are those of the library's video headers, which do not
+        // compile on their own.
+        static constexpr int kVideoTypes[] = {20, 21, 22, 24}; // RIFF, Matroska, QuickTime, ASF
+        const int type = Exiv2::ImageFactory::getType(source...);
+        if (type == Exiv2::ImageType::none ||
+            std::find(std::begin(kVideoTypes), std::end(kVideoTypes), type) != std::end(kVideoTypes))
             return Fallback(FallbackReason::NotImage);
     } catch (...) {
         return Fallback(FallbackReason::NotImage);
@@ -299,8 +403,7 @@ PhotoDate OtherImage(const Source&... source)
     try {
         const auto image = Exiv2::ImageFactory::open(source...);
         image->readMetadata();
-        const PhotoDate taken = DateFromExif(image->exifData());
-        return taken.Known() ? taken : DateFromContainer(image->xmpData());
+        return DateFromExif(image->exifData());
     } catch (...) {
         return Fallback(FallbackReason::Damaged);
     }
@@ -309,6 +412,25 @@ PhotoDate OtherImage(const Source&... source)
 class OpenFile {
 public:
     explicit OpenFile(const std::string& native) : m_fd(::open(native.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY)) {}
+    std::uint64_t size() const
+    {
+        struct stat status {};
+        return ::fstat(m_fd, &status) == 0 ? std::uint64_t(status.st_size) : 0;
+    }
+    bool readAt(std::uint64_t at, std::size_t count, std::string& into) const
+    {
+        into.resize(count);
+        std::size_t got = 0;
+        while (got < count) {
+            const ssize_t n = ::pread(m_fd, into.data() + got, count - got, off_t(at + got));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                return false;
+            got += std::size_t(n);
+        }
+        return true;
+    }
     ~OpenFile()
     {
         if (m_fd >= 0)
@@ -350,6 +472,10 @@ PhotoDate ReadFromFile(const std::string& native)
         return Fallback(FallbackReason::Unreadable);
     for (;;) {
         const JpegScan scan = ScanJpeg(bytes);
+        if (scan.outcome == JpegScan::NotJpeg && IsMovie(bytes))
+            return MovieDate([&file](std::uint64_t at, std::size_t count, std::string& into) {
+                return file.readAt(at, count, into);
+            }, file.size());
         if (scan.outcome == JpegScan::NotJpeg)
             return OtherImage(native);
         if (scan.outcome != JpegScan::NeedMore)
@@ -367,6 +493,13 @@ PhotoDate ReadFromFile(const std::string& native)
 PhotoDate photoDateFromBytes(std::string_view bytes)
 {
     const JpegScan scan = ScanJpeg(bytes);
+    if (scan.outcome == JpegScan::NotJpeg && IsMovie(bytes))
+        return MovieDate([bytes](std::uint64_t at, std::size_t count, std::string& into) {
+            if (at > bytes.size() || count > bytes.size() - at)
+                return false;
+            into.assign(bytes.substr(std::size_t(at), count));
+            return true;
+        }, bytes.size());
     if (scan.outcome == JpegScan::NotJpeg)
         return OtherImage(reinterpret_cast<const Exiv2::byte*>(bytes.data()), long(bytes.size()));
     return FromScan(scan.outcome == JpegScan::NeedMore ? JpegScan{JpegScan::Damaged} : scan, bytes);

@@ -125,13 +125,18 @@ TEST_F(PhotoDateTest, FilesWithoutADateFallBackToTheirTimeAndSayWhy)
 }
 
 // A video's container counts UTC from 1904; it is shown in local time. A container
-// that holds no time leaves the video on its file time.
+// that holds no time leaves the video on its file time, and so does one whose box
+// sizes do not fit the file.
 TEST_F(PhotoDateTest, VideosAreDatedByTheirContainersRecordingTime)
 {
     constexpr std::uint32_t k20240503_052501Utc = 3797558701u;
     dir.file("clip.mov", MovieFile("qt  ", k20240503_052501Utc));
     dir.file("clip.mp4", MovieFile("isom", k20240503_052501Utc));
     dir.file("unset.mp4", MovieFile("isom", 0));
+    // The type box claims 1.5 GB: a reader that trusted it would loop or read far.
+    std::string lying = MovieFile("qt  ", k20240503_052501Utc);
+    lying[0] = '\x5a';
+    dir.file("lying.mov", lying);
     for (const char* name : {"clip.mov", "clip.mp4"}) {
         SCOPED_TRACE(name);
         const PhotoDate date = Read(name);
@@ -143,6 +148,7 @@ TEST_F(PhotoDateTest, VideosAreDatedByTheirContainersRecordingTime)
     EXPECT_EQ(unset.Source(), DateSource::FileTime);
     EXPECT_EQ(unset.Reason(), FallbackReason::NoDateTag);
     EXPECT_EQ(Stamp(unset), "2024-01-01 09:00:00.000");
+    EXPECT_EQ(Read("lying.mov").Reason(), FallbackReason::Damaged);
 }
 
 TEST_F(PhotoDateTest, OrderKeysFollowTheMomentAndTheDay)
