@@ -3,8 +3,14 @@
 
 #include "EngineFixtures.h"
 
+#include "PhotoFiles.h"
+#include "TestDir.h"
+
 #include "engine/ConvertList.h"
 #include "engine/PhotoDates.h"
+#include "engine/RenamePlan.h"
+
+#include <cstring>
 
 namespace {
 
@@ -148,6 +154,40 @@ TEST(PhotoDateNumbering, RestartsOnEachNewDay)
     settings.seqPerDay = false;
     ConvertList(analyzer, order, settings, list);
     EXPECT_EQ(list.m_rows[4].converted, "5 e.jpg");
+}
+
+// Each row gets its own file's date when many tasks read at once: photos of many
+// dates in two folders, and files without a date among them.
+TEST(PhotoDateReading, EveryRowGetsItsOwnFilesDateOnEveryCore)
+{
+    LocalZone zone("JST-9");
+    TestDir dir;
+    dir.folder("sub");
+    std::vector<ListRow> rows;
+    for (int i = 0; i < 400; ++i) {
+        const std::string folder = i % 2 ? "sub" : "";
+        const std::string name = "p" + std::to_string(i) + ".jpg";
+        const std::string native = folder.empty() ? dir.path(name) : dir.path(folder + "/" + name);
+        if (i % 7 == 0) {
+            dir.file(folder.empty() ? name : folder + "/" + name, "no photo");
+        } else {
+            char taken[20];
+            std::snprintf(taken, sizeof taken, "2024:%02d:%02d %02d:%02d:00", 1 + i % 12, 1 + i % 28, i % 24, i % 60);
+            WritePhoto(native, {{"Exif.Photo.DateTimeOriginal", taken}});
+        }
+        rows.push_back({folder.empty() ? "" : "\\" + folder, name, "", ""});
+    }
+    const std::vector<PhotoDate> dates = ReadPhotoDates(dir.path(), rows, false);
+    ASSERT_EQ(dates.size(), rows.size());
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        SCOPED_TRACE(rows[i][kCurrentName]);
+        const PhotoDate alone = platform::readPhotoDate(PathBelowTarget(dir.path(), rows[i][kCurrentPath],
+                                                                          rows[i][kCurrentName]), false);
+        EXPECT_EQ(std::memcmp(&dates[i], &alone, sizeof alone), 0);
+        EXPECT_EQ(dates[i].Known(), i % 7 != 0);
+        if (dates[i].Known())
+            EXPECT_EQ(dates[i].minute, i % 60);
+    }
 }
 
 } // namespace
