@@ -60,7 +60,7 @@ public:
     struct Row {
         std::string name;
         PhotoDate date;
-        std::string converted;
+        std::string converted = {};
     };
     explicit DatedRows(std::vector<Row> rows) : m_rows(std::move(rows)) {}
     std::size_t Count() const override { return m_rows.size(); }
@@ -185,8 +185,9 @@ TEST(PhotoDateReading, EveryRowGetsItsOwnFilesDateOnEveryCore)
                                                                           rows[i][kCurrentName]), false);
         EXPECT_EQ(std::memcmp(&dates[i], &alone, sizeof alone), 0);
         EXPECT_EQ(dates[i].Known(), i % 7 != 0);
-        if (dates[i].Known())
+        if (dates[i].Known()) {
             EXPECT_EQ(dates[i].minute, i % 60);
+        }
     }
 }
 
