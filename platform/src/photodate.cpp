@@ -300,13 +300,15 @@ bool IsMovie(std::string_view start)
     return std::find(std::begin(kStillBrands), std::end(kStillBrands), brand) == std::end(kStillBrands);
 }
 
-// Exiv2 reports what it skips on standard error and keeps XMP state that must be
-// set up once before threads use it.
+// Exiv2 reports what it skips on standard error, keeps XMP state that must be set
+// up once before threads use it, and reads the ISO media formats only on request.
 void PrepareLibrary()
 {
     static const bool prepared = [] {
         Exiv2::LogMsg::setLevel(Exiv2::LogMsg::mute);
         Exiv2::XmpParser::initialize();
+        // HEIF photos and Canon's CR3 are read only once this is asked for.
+        Exiv2::enableBMFF(true);
         return true;
     }();
     (void)prepared;
