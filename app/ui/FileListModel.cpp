@@ -152,7 +152,9 @@ void FileListModel::ShiftRuns(const std::vector<RowRun>& runs, int step)
     if (runs.empty())
         return;
     m_marks.clear();
-    m_dates.clear();
+    // The dates belong to the files, so they move with their rows.
+    if (HasDates())
+        ::ShiftRuns(m_dates, runs, step);
     ::ShiftRuns(m_rows, runs, step);
     const int top = std::min(runs.front().first, runs.front().first + step);
     const int bottom = std::max(runs.back().last, runs.back().last + step);

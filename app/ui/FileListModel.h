@@ -79,9 +79,9 @@ public:
     void SetMarks(std::vector<RowMark> marks);
     RowMark Mark(int row) const;
 
-    // The date taken of every row, read when the date-taken prefix needs it; like
-    // the marks, dropped by any change of the rows. A row with no date read answers
-    // an unread date.
+    // The date taken of every row, read when a rule needs it. Rows moved up or down
+    // keep theirs; any other change of the rows drops them. A row with no date read
+    // answers an unread date.
     void SetDates(std::vector<platform::PhotoDate> dates);
     bool HasDates() const { return !m_rows.empty() && m_dates.size() == m_rows.size(); }
     platform::PhotoDate Date(int row) const;
