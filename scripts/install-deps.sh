@@ -5,7 +5,7 @@ set -euo pipefail
 packages=(
     build-essential cmake ninja-build pkg-config
     libgtest-dev libgmock-dev libbenchmark-dev
-    qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev libtbb-dev qt6-translations-l10n
+    qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev libtbb-dev libexiv2-dev qt6-translations-l10n
     fonts-ipafont-gothic xvfb xauth
     desktop-file-utils appstream dpkg-dev file lintian
     libicu-dev

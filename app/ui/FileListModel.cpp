@@ -1,5 +1,6 @@
 #include "FileListModel.h"
 
+#include "PhotoDateText.h"
 #include "QtText.h"
 #include "RowMarkIcon.h"
 #include "RowMarkText.h"
@@ -42,6 +43,8 @@ QVariant FileListModel::data(const QModelIndex& index, int role) const
         // A row that will fail says so before anything else.
         if (QVariant mark = MarkData(index, role); mark.isValid())
             return mark;
+        if (QVariant origin = DateOriginData(index.row(), role); origin.isValid())
+            return origin;
     }
     const Row& row = m_rows[std::size_t(index.row())];
     if (index.column() == CurrentName && role != Qt::DisplayRole)
@@ -81,6 +84,7 @@ Qt::ItemFlags FileListModel::flags(const QModelIndex& index) const
 std::vector<FileListModel::Row> FileListModel::TakeRows()
 {
     m_marks.clear();
+    m_dates.clear();
     beginResetModel();
     std::vector<Row> rows = std::exchange(m_rows, {});
     endResetModel();
@@ -92,6 +96,7 @@ int FileListModel::InsertRow(int index, Row row)
     const auto at = m_rows.begin() + std::clamp<std::ptrdiff_t>(index, 0, std::ptrdiff_t(m_rows.size()));
     const int position = int(at - m_rows.begin());
     m_marks.clear();
+    m_dates.clear();
     beginInsertRows(QModelIndex(), position, position);
     m_rows.insert(at, std::move(row));
     endInsertRows();
@@ -101,6 +106,7 @@ int FileListModel::InsertRow(int index, Row row)
 void FileListModel::SetRows(std::vector<Row> rows)
 {
     m_marks.clear();
+    m_dates.clear();
     beginResetModel();
     m_rows = std::move(rows);
     endResetModel();
@@ -111,6 +117,7 @@ void FileListModel::RemoveRow(int row)
     if (row < 0 || row >= rowCount())
         return;
     m_marks.clear();
+    m_dates.clear();
     beginRemoveRows(QModelIndex(), row, row);
     m_rows.erase(m_rows.begin() + row);
     endRemoveRows();
@@ -121,6 +128,7 @@ void FileListModel::RemoveRuns(const std::vector<RowRun>& runs)
     if (runs.empty())
         return;
     m_marks.clear();
+    m_dates.clear();
     if (runs.size() == 1) {
         beginRemoveRows(QModelIndex(), runs.front().first, runs.front().last);
         m_rows.erase(m_rows.begin() + runs.front().first, m_rows.begin() + runs.front().last + 1);
@@ -144,6 +152,9 @@ void FileListModel::ShiftRuns(const std::vector<RowRun>& runs, int step)
     if (runs.empty())
         return;
     m_marks.clear();
+    // The dates belong to the files, so they move with their rows.
+    if (HasDates())
+        ::ShiftRuns(m_dates, runs, step);
     ::ShiftRuns(m_rows, runs, step);
     const int top = std::min(runs.front().first, runs.front().first + step);
     const int bottom = std::max(runs.back().last, runs.back().last + step);
@@ -187,6 +198,37 @@ void FileListModel::SetMarks(std::vector<RowMark> marks)
     if (rowCount() > 0)
         emit dataChanged(index(0, 0), index(rowCount() - 1, ColumnCount - 1),
                          {Qt::ForegroundRole, Qt::ToolTipRole, Qt::DecorationRole});
+}
+
+void FileListModel::SetDates(std::vector<platform::PhotoDate> dates)
+{
+    m_dates = std::move(dates);
+}
+
+platform::PhotoDate FileListModel::Date(int row) const
+{
+    return row >= 0 && std::size_t(row) < m_dates.size() ? m_dates[std::size_t(row)] : platform::PhotoDate{};
+}
+
+void FileListModel::ShowDateOrigins(bool show)
+{
+    if (show == m_showDateOrigins)
+        return;
+    m_showDateOrigins = show;
+    if (rowCount() > 0)
+        emit dataChanged(index(0, 0), index(rowCount() - 1, ColumnCount - 1), {Qt::ForegroundRole, Qt::ToolTipRole});
+}
+
+QVariant FileListModel::DateOriginData(int row, int role) const
+{
+    const platform::PhotoDate date = Date(row);
+    if (!m_showDateOrigins || date.Source() != platform::DateSource::FileTime)
+        return {};
+    if (role == Qt::ForegroundRole)
+        return QColor(0x99, 0x55, 0x00);
+    if (role == Qt::ToolTipRole)
+        return FallbackDateOrigin(date);
+    return {};
 }
 
 RowMark FileListModel::Mark(int row) const

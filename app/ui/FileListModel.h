@@ -10,6 +10,8 @@
 
 #include "engine/RowMarks.h"
 
+#include "platform/photodate.h"
+
 #include "platform/types.h"
 
 #include <QAbstractTableModel>
@@ -77,11 +79,24 @@ public:
     void SetMarks(std::vector<RowMark> marks);
     RowMark Mark(int row) const;
 
+    // The date taken of every row, read when a rule needs it. Rows moved up or down
+    // keep theirs; any other change of the rows drops them. A row with no date read
+    // answers an unread date.
+    void SetDates(std::vector<platform::PhotoDate> dates);
+    bool HasDates() const { return !m_rows.empty() && m_dates.size() == m_rows.size(); }
+    platform::PhotoDate Date(int row) const;
+    // While the date-taken prefix is chosen, a row named by its file's time rather
+    // than its date taken is shown in another colour, and its tooltip says why.
+    void ShowDateOrigins(bool show);
+
 private:
     QVariant MarkData(const QModelIndex& index, int role) const;
+    QVariant DateOriginData(int row, int role) const;
 
     std::vector<Row> m_rows;
     std::vector<RowMark> m_marks;
+    std::vector<platform::PhotoDate> m_dates;
+    bool m_showDateOrigins = false;
     mutable QIcon m_failingIcon;
     RawNameMarks m_rawNames;
 };

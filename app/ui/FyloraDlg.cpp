@@ -8,6 +8,7 @@
 #include "Fonts.h"
 #include "InputChecks.h"
 #include "MessageBox.h"
+#include "PhotoDateText.h"
 #include "QtText.h"
 #include "StageEvent.h"
 #include "StructView.h"
@@ -16,6 +17,7 @@
 
 #include "engine/ConvertList.h"
 #include "engine/Conversion.h"
+#include "engine/PhotoDates.h"
 #include "engine/RenamePlan.h"
 #include "engine/RowsFromWalk.h"
 #include "platform/memory.h"
@@ -50,6 +52,7 @@ public:
     {
         m_list.SetOutputColumns(int(row), outputPath, name);
     }
+    platform::PhotoDate Date(std::size_t row) const override { return m_list.Date(int(row)); }
 
 private:
     FileListModel& m_list;
@@ -166,6 +169,9 @@ void CFyloraDlg::SetUpEditBoxes()
     for (QLineEdit* edit : {m_ui->IDC_TARGET_DIR, m_ui->IDC_EXTENSIONS, m_ui->IDC_STD_DELIMS, m_ui->IDC_MARK_DELIM,
                             m_ui->IDC_PREFIX_TEXT, m_ui->IDC_REPLACE_TEXT, m_ui->IDC_OUT_DIR})
         MakeAnsiEdit(edit);
+    MakeAnsiEdit(m_ui->IDC_PREFIX_DATE_FORMAT->lineEdit());
+    for (const std::string_view preset : kPhotoDatePresets)
+        m_ui->IDC_PREFIX_DATE_FORMAT->addItem(qttext::toQString(CString(preset)));
     // The target folder is chosen with its button only. The styles here draw a
     // read-only box like one that takes typing, so it gets the face colour of the
     // dialog behind its text, which stays selectable for copying.
@@ -253,13 +259,17 @@ void CFyloraDlg::ConnectControls()
     connect(m_ui->IDC_DIGITS, &QLineEdit::editingFinished, this, &CFyloraDlg::CorrectDigits);
     for (QAbstractButton* button :
          {static_cast<QAbstractButton*>(m_ui->IDC_USE_PREFIX), static_cast<QAbstractButton*>(m_ui->IDC_PREFIX_ALLDIRS),
-          static_cast<QAbstractButton*>(m_ui->IDC_PREFIX_SUBDIR), static_cast<QAbstractButton*>(m_ui->IDC_PREFIX_CUSTOM)}) {
+          static_cast<QAbstractButton*>(m_ui->IDC_PREFIX_SUBDIR), static_cast<QAbstractButton*>(m_ui->IDC_PREFIX_CUSTOM),
+          static_cast<QAbstractButton*>(m_ui->IDC_PREFIX_DATE)}) {
         connect(button, &QAbstractButton::clicked, this, [this] {
             EnablePrefixControls();
             m_timers.Restart(kTimerRules);
         });
     }
     connect(m_ui->IDC_PREFIX_TEXT, &QLineEdit::textChanged, this, restart(kTimerRules));
+    connect(m_ui->IDC_PREFIX_DATE_FORMAT, &QComboBox::editTextChanged, this, restart(kTimerRules));
+    connect(m_ui->IDC_PREFIX_DATE_FALLBACK, &QCheckBox::clicked, this, restart(kTimerRules));
+    connect(m_ui->IDC_SEQ_PER_DAY, &QCheckBox::clicked, this, restart(kTimerResultList));
     connect(m_ui->IDC_REPLACE_MARK, &QCheckBox::clicked, this, [this] {
         EnableReplaceControls();
         m_timers.Restart(kTimerRules);
@@ -305,13 +315,17 @@ ConvertSettings CFyloraDlg::ReadSettings() const
     settings.markDelim = EditText(m_ui->IDC_MARK_DELIM);
     settings.useSeq = m_ui->IDC_USE_SEQ->isChecked();
     settings.digits = DigitsInEffect(EditText(m_ui->IDC_DIGITS));
+    settings.seqPerDay = m_ui->IDC_SEQ_PER_DAY->isChecked();
     settings.usePrefix = m_ui->IDC_USE_PREFIX->isChecked();
     // The first checked button decides, tested in the order the group shows them.
     settings.prefixMode = m_ui->IDC_PREFIX_ALLDIRS->isChecked() ? PrefixMode::AllDirs
                           : m_ui->IDC_PREFIX_SUBDIR->isChecked() ? PrefixMode::SubDir
                           : m_ui->IDC_PREFIX_CUSTOM->isChecked() ? PrefixMode::Custom
+                          : m_ui->IDC_PREFIX_DATE->isChecked()   ? PrefixMode::PhotoDate
                                                                  : PrefixMode::None;
     settings.prefixText = EditText(m_ui->IDC_PREFIX_TEXT);
+    settings.dateFormat = EditText(m_ui->IDC_PREFIX_DATE_FORMAT->lineEdit());
+    settings.dateFallback = m_ui->IDC_PREFIX_DATE_FALLBACK->isChecked();
     settings.replaceMark = m_ui->IDC_REPLACE_MARK->isChecked();
     settings.replaceText = EditText(m_ui->IDC_REPLACE_TEXT);
     settings.outMode = m_ui->IDC_OUT_SAME->isChecked()    ? OutMode::Same
@@ -424,6 +438,7 @@ void CFyloraDlg::EnableSeqControls()
     m_ui->IDC_DIGITS_LABEL->setEnabled(on);
     m_ui->IDC_DIGITS->setEnabled(on);
     m_ui->IDC_DIGITS_SPIN->setEnabled(on);
+    m_ui->IDC_SEQ_PER_DAY->setEnabled(on);
 }
 
 void CFyloraDlg::EnablePrefixControls()
@@ -433,6 +448,10 @@ void CFyloraDlg::EnablePrefixControls()
     m_ui->IDC_PREFIX_SUBDIR->setEnabled(on);
     m_ui->IDC_PREFIX_CUSTOM->setEnabled(on);
     m_ui->IDC_PREFIX_TEXT->setEnabled(on && m_ui->IDC_PREFIX_CUSTOM->isChecked());
+    m_ui->IDC_PREFIX_DATE->setEnabled(on);
+    const bool byDate = on && m_ui->IDC_PREFIX_DATE->isChecked();
+    m_ui->IDC_PREFIX_DATE_FORMAT->setEnabled(byDate);
+    m_ui->IDC_PREFIX_DATE_FALLBACK->setEnabled(byDate);
 }
 
 void CFyloraDlg::EnableReplaceControls()
@@ -576,7 +595,11 @@ void CFyloraDlg::OnRefreshResultPreview(int flag)
     if (parsed.name[0] == '\0')
         return;
     NameRecord out{};
-    ConvertRecord(out, parsed, m_orderDlg.order(), ReadSettings());
+    // The date-taken prefix shows the date of the row the analysis shows.
+    const ConvertSettings settings = ReadSettings();
+    if (settings.DatePrefix())
+        ReadDatesIfMissing(settings.targetDir);
+    ConvertRecord(out, parsed, m_orderDlg.order(), settings, m_fileList->Date(FirstSelectedRow()));
     // The preview shows the number as zeros of the chosen width, never a row's number.
     out.seqNumber = 0;
     m_resultPreview->SetRecord(out, &m_orderDlg.order().entries());
@@ -602,6 +625,10 @@ int CFyloraDlg::OnRefreshResultList(std::FILE* file)
                 m_exportError = errno;
         };
     }
+    // The dates taken are read once for a list, and only when a rule needs them.
+    if (settings.ReadsDates())
+        ReadDatesIfMissing(settings.targetDir);
+    m_fileList->ShowDateOrigins(settings.DatePrefix() && settings.dateFallback);
     // Every row is converted at once, in parallel. A name composed from a cut text is
     // not the name the rules give, so such a row keeps its current path and name, and
     // no file is renamed to a name the user never asked for.
@@ -614,13 +641,20 @@ int CFyloraDlg::OnRefreshResultList(std::FILE* file)
     const CString nameTooLong = Cp932("ﾌｧｲﾙ名が長すぎるため変換しません。 (%s)");
     const CString elementTooLong = Cp932("ﾌｧｲﾙ名の要素が長すぎるため変換しません。 (%s)");
     const CString extensionTooLong = Cp932("ﾌｧｲﾙ名の拡張子が長すぎるため変換しません。 (%s)");
+    const CString noDate = Cp932("撮影日時がないため変換しません。 (%s: %s)");
     for (const CutRow& cut : outcome.cutRows) {
         const CString& path = m_fileList->Text(int(cut.row), FileListModel::CurrentPath);
         const CString& name = m_fileList->Text(int(cut.row), FileListModel::CurrentName);
+        const CString file = path.empty() ? name : path + '\\' + name;
+        if (cut.cut == CutText::NoDate) {
+            const CString reason = MissingDateReason(m_fileList->Date(int(cut.row)).Reason());
+            AddStatusLine(FormatText(noDate, file.c_str(), reason.c_str()));
+            continue;
+        }
         const CString& tooLong = cut.cut == CutText::Element     ? elementTooLong
                                  : cut.cut == CutText::Extension ? extensionTooLong
                                                                  : nameTooLong;
-        AddStatusLine(FormatText(tooLong, (path.empty() ? name : path + '\\' + name).c_str()));
+        AddStatusLine(FormatText(tooLong, file.c_str()));
     }
     m_fileList->OutputColumnsChanged(int(outcome.converted));
     // A row without a name ends the pass; the rows not reached keep what they showed.

@@ -152,6 +152,12 @@ private:
 
     void OnAbout();
 
+    // The dates taken of the rows (FyloraDlgDates.cpp): read on every core when the
+    // list has none, kept until its rows change; the 編集 menu's ordering by them.
+    void ReadDatesIfMissing(const CString& targetDir);
+    void AddDateOrderAction(QMenu* edit);
+    void OnSortByDate();
+
     // The element order editor's two buttons.
     void OnEditOrder();
     void OnResetOrder();

@@ -384,6 +384,7 @@ void CFyloraDlg::AddEditMenu(QMenuBar* menuBar)
     m_undoAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
     m_undoAction->setEnabled(false);
     AddImportAction(edit);
+    AddDateOrderAction(edit);
     // The record names the files of the folder it was made in; another folder, and
     // the list the user now works on, are no longer those.
     // The record of a pass read back at start is kept when that pass's folder is

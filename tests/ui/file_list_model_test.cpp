@@ -41,6 +41,26 @@ TEST(FileListModel, InsertionPutsTheRowWhereAsked)
     EXPECT_EQ(model.Text(7, FileListModel::CurrentName), "");
 }
 
+// A row's date taken travels with it when rows move up or down; any other change
+// of the rows drops the dates, to be read again.
+TEST(FileListModel, DatesMoveWithTheirRowsAndGoWithAnyOtherChange)
+{
+    FileListModel model;
+    model.SetRows(kArrivals);
+    std::vector<platform::PhotoDate> dates(kArrivals.size());
+    for (std::size_t row = 0; row < dates.size(); ++row)
+        dates[row].day = row + 1; // row i holds tag i + 1 and day i + 1
+    model.SetDates(dates);
+    model.ShiftRuns({{1, 2}, {5, 5}}, -1);
+    ASSERT_EQ(Tags(model), (std::vector<std::string>{"2", "3", "1", "4", "6", "5", "7"}));
+    for (int row = 0; row < model.rowCount(); ++row)
+        EXPECT_EQ(std::to_string(model.Date(row).day), model.Text(row, FileListModel::CurrentName));
+
+    model.RemoveRow(0);
+    EXPECT_FALSE(model.HasDates());
+    EXPECT_EQ(model.Date(0).Source(), platform::DateSource::Unread);
+}
+
 TEST(FileListModel, ShowsTheCp932TextsAsUnicode)
 {
     FileListModel model;

@@ -1,6 +1,7 @@
 #include "engine/Conversion.h"
 
 #include "engine/ComposeName.h"
+#include "engine/PhotoDates.h"
 #include "platform/cp932.h"
 
 #include <charconv>
@@ -39,7 +40,13 @@ bool ExtensionFits(std::string_view name)
     return dot == cp932::npos || name.size() - dot - 1 < sizeof NameRecord::ext;
 }
 
-bool WritePrefix(NameRecord& out, const ConvertSettings& settings)
+// A file's own time stands in for its date taken only where the user allows it.
+bool DateUsable(platform::PhotoDate date, const ConvertSettings& settings)
+{
+    return date.Known() && (settings.dateFallback || date.Source() != platform::DateSource::FileTime);
+}
+
+bool WritePrefix(NameRecord& out, const ConvertSettings& settings, platform::PhotoDate date)
 {
     switch (settings.prefixMode) {
     case PrefixMode::AllDirs:
@@ -50,6 +57,8 @@ bool WritePrefix(NameRecord& out, const ConvertSettings& settings)
         return true;
     case PrefixMode::Custom:
         return CopyField(out.prefix, settings.prefixText);
+    case PrefixMode::PhotoDate: // a row without a date is kept back by ConvertRow
+        return !DateUsable(date, settings) || CopyField(out.prefix, FormatPhotoDate(settings.dateFormat, date));
     default: // no mode chosen: the prefix stays empty
         return true;
     }
@@ -58,7 +67,7 @@ bool WritePrefix(NameRecord& out, const ConvertSettings& settings)
 } // namespace
 
 int ConvertRecord(NameRecord& out, const NameRecord& parsed, const ElementOrder& order,
-                  const ConvertSettings& settings)
+                  const ConvertSettings& settings, platform::PhotoDate date)
 {
     order.Apply(out, parsed);
     // Apply leaves the raw position (0, +1 or -1); only its sign survives, as bit 31.
@@ -73,7 +82,7 @@ int ConvertRecord(NameRecord& out, const NameRecord& parsed, const ElementOrder&
 
     bool fits = true;
     if (settings.usePrefix)
-        fits &= WritePrefix(out, settings);
+        fits &= WritePrefix(out, settings, date);
     if (settings.replaceMark)
         fits &= CopyField(out.markText, settings.replaceText);
     return fits ? 1 : kTextCut;
@@ -92,7 +101,8 @@ int SequenceNumbering::next(std::string_view currentPath)
 }
 
 int ConvertRow(const CNameAnalyzer& analyzer, const ElementOrder& order, const ConvertSettings& settings,
-               std::string_view currentPath, std::string_view currentName, int seqNumber, ConvertedRow& row)
+               std::string_view currentPath, std::string_view currentName, int seqNumber, ConvertedRow& row,
+               platform::PhotoDate date)
 {
     CutText cut = CutText::None;
     const auto note = [&cut](bool fits, CutText text) {
@@ -114,7 +124,8 @@ int ConvertRow(const CNameAnalyzer& analyzer, const ElementOrder& order, const C
     note(parsed == 1, ExtensionFits(currentName) ? CutText::Element : CutText::Extension);
 
     ClearTexts(row.out);
-    note(ConvertRecord(row.out, in, order, settings) == 1, CutText::Name);
+    note(!settings.DatePrefix() || DateUsable(date, settings), CutText::NoDate);
+    note(ConvertRecord(row.out, in, order, settings, date) == 1, CutText::Name);
     row.out.seqNumber = seqNumber;
     note(ComposeName(row.out, order.entries()) == 1, CutText::Name);
 

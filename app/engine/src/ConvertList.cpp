@@ -25,12 +25,19 @@ ConvertListOutcome ConvertList(const CNameAnalyzer& analyzer, const ElementOrder
 {
     ConvertListOutcome outcome;
     const std::size_t count = rows.Count();
-    const bool perFolder = settings.outMode == OutMode::Same;
-    const auto startsRun = [&rows](std::size_t row) { return row == 0 || rows.Path(row) != rows.Path(row - 1); };
+    const bool byFolder = settings.outMode == OutMode::Same;
+    const bool byDay = settings.useSeq && settings.seqPerDay;
+    const bool byDate = settings.DatePrefix();
+    // The numbers restart with each folder's run, each day's run, or both.
+    const bool inRuns = byFolder || byDay;
+    const auto startsRun = [&rows, byFolder, byDay](std::size_t row) {
+        return row == 0 || (byFolder && rows.Path(row) != rows.Path(row - 1)) ||
+               (byDay && rows.Date(row).DayKey() != rows.Date(row - 1).DayKey());
+    };
 
     // The numbers follow from one cheap pass over the rows, on every core: where the
-    // first row without a name ends the list, and, numbered per folder, where the
-    // last folder run in each chunk of rows begins.
+    // first row without a name ends the list, and, numbered in runs, where the last
+    // run in each chunk of rows begins.
     const std::size_t chunkCount = (count + kChunkRows - 1) / kChunkRows;
     std::vector<std::size_t> firstEmpty(chunkCount, count);
     std::vector<std::size_t> lastRunStart(chunkCount, count);
@@ -41,7 +48,7 @@ ConvertListOutcome ConvertList(const CNameAnalyzer& analyzer, const ElementOrder
                 firstEmpty[chunk] = row;
                 break;
             }
-            if (perFolder && startsRun(row))
+            if (inRuns && startsRun(row))
                 lastRunStart[chunk] = row;
         }
     });
@@ -49,7 +56,7 @@ ConvertListOutcome ConvertList(const CNameAnalyzer& analyzer, const ElementOrder
     const std::size_t listEnd = emptyChunk == firstEmpty.end() ? count : *emptyChunk;
     outcome.converted = listEnd;
     outcome.endedAtEmptyName = listEnd < count;
-    // The first row of each folder's run that is open when a chunk begins.
+    // The first row of the run that is open when a chunk begins.
     std::vector<std::size_t> runAtChunk(chunkCount, 0);
     for (std::size_t chunk = 1; chunk < chunkCount; ++chunk)
         runAtChunk[chunk] = lastRunStart[chunk - 1] < count ? lastRunStart[chunk - 1] : runAtChunk[chunk - 1];
@@ -71,11 +78,12 @@ ConvertListOutcome ConvertList(const CNameAnalyzer& analyzer, const ElementOrder
             for (std::size_t row = begin; row < end; ++row) {
                 const std::string_view path = rows.Path(row);
                 const std::string_view name = rows.Name(row);
-                // Numbered per folder, the number restarts with each folder's run.
-                if (perFolder && startsRun(row))
+                // Numbered in runs, the number restarts with each run.
+                if (inRuns && startsRun(row))
                     runStart = row;
-                const int number = int((perFolder ? row - runStart : row) + 1);
-                ConvertRow(analyzer, order, settings, path, name, number, converted);
+                const int number = int((inRuns ? row - runStart : row) + 1);
+                ConvertRow(analyzer, order, settings, path, name, number, converted,
+                           byDate ? rows.Date(row) : platform::PhotoDate{});
                 if (converted.fits()) {
                     rows.Converted(row, converted.outputPath, FieldText(converted.out.name));
                 } else {

@@ -8,14 +8,17 @@
 #include "engine/NameAnalyzer.h"
 #include "engine/NameRecord.h"
 
+#include "platform/photodate.h"
+
 #include <string_view>
 
 // Builds the output record of one row from its parse, without name and number:
 // the element order's pieces, the sequence format, the prefix and the replacement
 // text. 1, or kTextCut when the prefix or the replacement text did not fit its field.
 // The digit count is taken as given; 0 (the empty digits box) composes no number.
+// date is the row's date taken, which only the date-taken prefix reads.
 int ConvertRecord(NameRecord& out, const NameRecord& parsed, const ElementOrder& order,
-                  const ConvertSettings& settings);
+                  const ConvertSettings& settings, platform::PhotoDate date = {});
 
 // Numbers a run of rows in list order: in same-folder mode the number restarts at 1
 // wherever the current path (column 0) differs from the row before; otherwise one
@@ -36,7 +39,8 @@ private:
 // being converted. Name stands for every text whose limit is that of a name or a
 // path: the current name and path, the output folder, the prefix and the composed
 // name. Element and Extension are pieces of the parse, whose fields are far shorter.
-enum class CutText { None, Name, Element, Extension };
+// NoDate is no text but the missing date of a row the date-taken prefix names.
+enum class CutText { None, Name, Element, Extension, NoDate };
 
 // One row of the converted list.
 struct ConvertedRow {
@@ -51,7 +55,8 @@ struct ConvertedRow {
 // Parses, converts, numbers, composes and places one row. 0 when the name is empty
 // (nothing else done), 1 when converted, kTextCut when a text did not fit.
 int ConvertRow(const CNameAnalyzer& analyzer, const ElementOrder& order, const ConvertSettings& settings,
-               std::string_view currentPath, std::string_view currentName, int seqNumber, ConvertedRow& row);
+               std::string_view currentPath, std::string_view currentName, int seqNumber, ConvertedRow& row,
+               platform::PhotoDate date = {});
 
 // The name.csv line of a converted row: twelve comma-separated fields, CP932 bytes,
 // ending with CR LF.

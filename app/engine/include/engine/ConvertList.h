@@ -22,6 +22,9 @@ public:
     virtual std::string_view Path(std::size_t row) const = 0;
     virtual std::string_view Name(std::size_t row) const = 0;
     virtual void Converted(std::size_t row, std::string_view outputPath, std::string_view name) = 0;
+    // The row's date taken, read only when the date-taken prefix or the numbering by
+    // day is chosen.
+    virtual platform::PhotoDate Date(std::size_t) const { return {}; }
 };
 
 struct CutRow {

@@ -13,7 +13,7 @@ inline constexpr std::string_view kDefaultStdDelims = "_ -.~()@#";
 inline constexpr int kMinDigits = 1;
 inline constexpr int kMaxDigits = 10;
 
-enum class PrefixMode { None = -1, AllDirs = 0, SubDir = 1, Custom = 2 };
+enum class PrefixMode { None = -1, AllDirs = 0, SubDir = 1, Custom = 2, PhotoDate = 3 };
 enum class OutMode { None = -1, Same = 0, Other = 1 };
 
 // The settings as the main dialog's controls hold them when a stage reads them.
@@ -26,11 +26,18 @@ struct ConvertSettings {
     CString markDelim;
     bool useSeq = false;
     int digits = 0;
+    bool seqPerDay = false; // the numbers restart on each new day taken, too
     bool usePrefix = false;
     PrefixMode prefixMode = PrefixMode::None;
     CString prefixText;
+    CString dateFormat;       // the date-taken prefix's format (see FormatPhotoDate)
+    bool dateFallback = true; // a file without a date taken is named by its last-write time
     bool replaceMark = false;
     CString replaceText;
     OutMode outMode = OutMode::Same;
     CString outDir;
+
+    bool DatePrefix() const { return usePrefix && prefixMode == PrefixMode::PhotoDate; }
+    // Whether a rule reads the files' dates taken.
+    bool ReadsDates() const { return DatePrefix() || (useSeq && seqPerDay); }
 };
