@@ -9,6 +9,7 @@
 
 #include <optional>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 class JournaledUndo {
@@ -32,6 +33,12 @@ public:
     // The undo of the last rename pass in folder, rebuilt from its journal: none when
     // that pass did not end, was taken back whole, or moved nothing.
     static std::optional<JournaledUndo> Last(const std::string& folder);
+    // The undo of the pass that wrote journal (read as contents), without the files
+    // that a later pass moved on from the paths in movedOn: their paths go to leftAlone.
+    // None when the pass was taken back whole or nothing of it is left to take back.
+    static std::optional<JournaledUndo> FromJournal(const std::string& journal, const JournalContents& contents,
+                                                    const std::unordered_set<CString>& movedOn,
+                                                    std::vector<CString>& leftAlone);
 
 private:
     UndoRecord m_record;
