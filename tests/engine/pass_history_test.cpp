@@ -125,6 +125,18 @@ TEST(PassHistory, AnOlderPassWithNoFileMovedLaterGoesBackWhole)
     EXPECT_TRUE(PassHistory(scene.Folder())[1].takenBack);
 }
 
+// Once the later pass was taken back, its file is the older pass's again.
+TEST(PassHistory, AFileALaterUndoBroughtBackGoesBackToo)
+{
+    HistoryScene scene(TreeFiles{{"a.jpg", "A"}, {"x.jpg", "X"}});
+    const std::string first = scene.Pass({{"a.jpg", "b.jpg"}, {"x.jpg", "y.jpg"}});
+    const std::string second = scene.Pass({{"b.jpg", "c.jpg"}});
+    EXPECT_TRUE(scene.TakeBack(second).empty());
+
+    EXPECT_TRUE(scene.TakeBack(first).empty());
+    EXPECT_EQ(Files(scene.files.path()), (TreeFiles{{"a.jpg", "A"}, {"x.jpg", "X"}}));
+}
+
 // A file changed after the pass is left where it is, as by 元に戻す.
 TEST(PassHistory, AChangedFileStaysWhereItIs)
 {

@@ -55,8 +55,7 @@ std::optional<JournaledUndo> JournaledUndo::Last(const std::string& folder)
 }
 
 std::optional<JournaledUndo> JournaledUndo::FromJournal(const std::string& journal, const JournalContents& contents,
-                                                        const std::unordered_set<CString>& movedOn,
-                                                        std::vector<CString>& leftAlone)
+                                                        const LaterPasses& later, std::vector<CString>& leftAlone)
 {
     if (contents.undone)
         return std::nullopt;
@@ -69,11 +68,13 @@ std::optional<JournaledUndo> JournaledUndo::FromJournal(const std::string& journ
         const JournalContents::Outcome& outcome = contents.outcomes[n];
         const PlannedMove& move = contents.moves[outcome.move];
         const CString& now = outcome.temporary.empty() ? move.destination : outcome.temporary;
-        if (movedOn.contains(now)) {
+        if (later.movedOn.contains(now)) {
             leftAlone.push_back(now);
             continue;
         }
-        undo.m_record.Add(move.source, now, outcome.fingerprint, contents.rawSources[outcome.move]);
+        const auto putBack = later.putBack.find(now);
+        const std::uint64_t fingerprint = putBack == later.putBack.end() ? outcome.fingerprint : putBack->second;
+        undo.m_record.Add(move.source, now, fingerprint, contents.rawSources[outcome.move]);
         undo.m_outcomes.push_back(n);
     }
     undo.m_record.Seal();

@@ -1,7 +1,6 @@
 #include "engine/PassHistory.h"
 
 #include <algorithm>
-#include <unordered_set>
 
 std::vector<PassSummary> PassHistory(const std::string& folder)
 {
@@ -18,23 +17,26 @@ std::vector<PassSummary> PassHistory(const std::string& folder)
 
 namespace {
 
-// The paths from which the rename passes after journal moved a file that is still
-// where they put it.
-std::unordered_set<CString> MovedOnAfter(const std::vector<std::string>& files, const std::string& journal)
+// What the passes after journal did to the paths of its files, in the order they ran.
+LaterPasses PassesAfter(const std::vector<std::string>& files, const std::string& journal)
 {
-    std::unordered_set<CString> movedOn;
+    LaterPasses later;
     for (auto file = std::find(files.begin(), files.end(), journal); file != files.end(); ++file) {
         if (*file == journal)
             continue;
         const auto contents = ReadJournal(*file);
-        if (!contents || contents->kind != PassKind::Rename)
+        if (!contents || contents->kind == PassKind::Recovery)
             continue;
         for (std::size_t n = 0; n < contents->outcomes.size(); ++n) {
-            if (!contents->takenBack[n])
-                movedOn.insert(contents->moves[contents->outcomes[n].move].source);
+            const JournalContents::Outcome& outcome = contents->outcomes[n];
+            const PlannedMove& move = contents->moves[outcome.move];
+            if (contents->kind == PassKind::Rename && !contents->takenBack[n])
+                later.movedOn.insert(move.source);
+            else if (contents->kind == PassKind::Undo && outcome.temporary.empty())
+                later.putBack[move.destination] = outcome.fingerprint;
         }
     }
-    return movedOn;
+    return later;
 }
 
 } // namespace
@@ -46,6 +48,6 @@ PassTakeBack TakeBackPass(const std::string& folder, const std::string& journal)
     if (!contents || contents->kind != PassKind::Rename || !contents->complete)
         return takeBack;
     takeBack.undo =
-        JournaledUndo::FromJournal(journal, *contents, MovedOnAfter(JournalFiles(folder), journal), takeBack.movedLater);
+        JournaledUndo::FromJournal(journal, *contents, PassesAfter(JournalFiles(folder), journal), takeBack.movedLater);
     return takeBack;
 }
