@@ -146,6 +146,11 @@ private:
     void OnImport();
     void EnableUndo();
     void OnUndo();
+    // 編集 > 変換の履歴 (FyloraDlgHistory.cpp): the window of the kept passes, from
+    // which one is taken back by OnUndo without the files a later pass moved on.
+    void AddHistoryAction(QMenu* edit);
+    void OnHistory();
+    void TakeBackFromHistory(const std::string& journal);
     // Clears the numbering, prefix and replacement check boxes and disables what
     // depends on them, without the clicks that would restart a timer.
     void SwitchRulesOff();

@@ -383,6 +383,7 @@ void CFyloraDlg::AddEditMenu(QMenuBar* menuBar)
     m_undoAction->setObjectName(QStringLiteral("ID_EDIT_UNDO"));
     m_undoAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
     m_undoAction->setEnabled(false);
+    AddHistoryAction(edit);
     AddImportAction(edit);
     AddDateOrderAction(edit);
     // The record names the files of the folder it was made in; another folder, and

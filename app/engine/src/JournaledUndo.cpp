@@ -48,24 +48,39 @@ std::optional<JournaledUndo> JournaledUndo::Last(const std::string& folder)
             continue;
         if (!contents->complete || contents->undone)
             return std::nullopt;
-        JournaledUndo undo;
-        undo.m_journal = *file;
-        undo.m_targetDir = contents->targetDir;
-        for (std::uint32_t n = 0; n < contents->outcomes.size(); ++n) {
-            if (contents->takenBack[n])
-                continue;
-            const JournalContents::Outcome& outcome = contents->outcomes[n];
-            const PlannedMove& move = contents->moves[outcome.move];
-            undo.m_record.Add(move.source, outcome.temporary.empty() ? move.destination : outcome.temporary,
-                              outcome.fingerprint, contents->rawSources[outcome.move]);
-            undo.m_outcomes.push_back(n);
-        }
-        undo.m_record.Seal();
-        if (undo.m_record.Empty())
-            return std::nullopt;
-        return undo;
+        std::vector<CString> leftAlone;
+        return FromJournal(*file, *contents, {}, leftAlone);
     }
     return std::nullopt;
+}
+
+std::optional<JournaledUndo> JournaledUndo::FromJournal(const std::string& journal, const JournalContents& contents,
+                                                        const LaterPasses& later, std::vector<CString>& leftAlone)
+{
+    if (contents.undone)
+        return std::nullopt;
+    JournaledUndo undo;
+    undo.m_journal = journal;
+    undo.m_targetDir = contents.targetDir;
+    for (std::uint32_t n = 0; n < contents.outcomes.size(); ++n) {
+        if (contents.takenBack[n])
+            continue;
+        const JournalContents::Outcome& outcome = contents.outcomes[n];
+        const PlannedMove& move = contents.moves[outcome.move];
+        const CString& now = outcome.temporary.empty() ? move.destination : outcome.temporary;
+        if (later.movedOn.contains(now)) {
+            leftAlone.push_back(now);
+            continue;
+        }
+        const auto putBack = later.putBack.find(now);
+        const std::uint64_t fingerprint = putBack == later.putBack.end() ? outcome.fingerprint : putBack->second;
+        undo.m_record.Add(move.source, now, fingerprint, contents.rawSources[outcome.move]);
+        undo.m_outcomes.push_back(n);
+    }
+    undo.m_record.Seal();
+    if (undo.m_record.Empty())
+        return std::nullopt;
+    return undo;
 }
 
 std::vector<std::pair<std::string, std::string>> SetAsideDamagedJournals(const std::string& folder)

@@ -9,7 +9,18 @@
 
 #include <optional>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
+
+// What the passes after an earlier one did to the paths its files are under.
+struct LaterPasses {
+    // Paths from which a later pass renamed a file again (and that is not taken back).
+    std::unordered_set<CString> movedOn;
+    // Paths to which the undo of a later pass brought a file back, with the
+    // fingerprint it has there now.
+    std::unordered_map<CString, std::uint64_t> putBack;
+};
 
 class JournaledUndo {
 public:
@@ -32,6 +43,12 @@ public:
     // The undo of the last rename pass in folder, rebuilt from its journal: none when
     // that pass did not end, was taken back whole, or moved nothing.
     static std::optional<JournaledUndo> Last(const std::string& folder);
+    // The undo of the pass that wrote journal (read as contents), without the files
+    // that a later pass moved on: their paths go to leftAlone. A file that the undo of
+    // a later pass brought back is checked against the fingerprint that undo left.
+    // None when the pass was taken back whole or nothing of it is left to take back.
+    static std::optional<JournaledUndo> FromJournal(const std::string& journal, const JournalContents& contents,
+                                                    const LaterPasses& later, std::vector<CString>& leftAlone);
 
 private:
     UndoRecord m_record;
