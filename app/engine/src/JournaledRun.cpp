@@ -4,6 +4,8 @@
 
 namespace {
 
+bool g_journalWriting = true;
+
 // Notes each outcome in the journal before passing it on. A record that cannot be
 // written stops the pass at the next file: a pass never goes on without its record.
 class JournalObserver final : public RenameObserver {
@@ -66,6 +68,10 @@ JournaledRunResult RunJournaledPlan(const std::string& folder, PassKind kind, co
                                     RenameObserver& observer)
 {
     JournaledRunResult result;
+    if (!g_journalWriting) {
+        result.stopped = RunRenamePlan(moves, observer);
+        return result;
+    }
     PassJournal journal;
     if ((result.beginError = journal.Begin(folder, kind, targetDir, moves, rawSources)))
         return result;
@@ -80,4 +86,9 @@ JournaledRunResult RunJournaledPlan(const std::string& folder, PassKind kind, co
     if (!result.recordError)
         PruneJournals(folder);
     return result;
+}
+
+void journal::testing::SetJournalWriting(bool enabled)
+{
+    g_journalWriting = enabled;
 }
