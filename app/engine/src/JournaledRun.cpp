@@ -20,7 +20,9 @@ public:
     void moveFinished(std::size_t index, platform::MoveResult result) override
     {
         if (result == platform::MoveResult::Moved) {
-            m_journal.Done(index, Fingerprint(m_moves[index].destination));
+            const std::uint64_t fingerprint = Fingerprint(m_moves[index].destination);
+            m_journal.Done(index, fingerprint);
+            m_observer.fingerprintTaken(index, fingerprint);
             // Within one disk no flush of the pass follows; the records go to the
             // kernel now and then to keep the buffer small, and to the disk with the
             // next batch of copies or at the end. Recovery needs none of them: it tells
@@ -32,7 +34,9 @@ public:
     }
     void leftUnderTemporary(std::size_t index, const CString& temporary) override
     {
-        m_journal.Left(index, Fingerprint(temporary), temporary);
+        const std::uint64_t fingerprint = Fingerprint(temporary);
+        m_journal.Left(index, fingerprint, temporary);
+        m_observer.fingerprintTaken(index, fingerprint);
         m_observer.leftUnderTemporary(index, temporary);
     }
     void newVersionKeptAs(std::size_t index, const CString& path) override
