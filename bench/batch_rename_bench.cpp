@@ -3,13 +3,16 @@
 // no program can beat), and Debian's perl `rename` fed the same files. Each of them
 // puts "P_" in front of every file name of a fresh copy of one tree, in rounds whose
 // order rotates, and every round checks that every file arrived and none was lost.
-//   batch_rename_bench [--files=<n>] [--rounds=<r>] [--work=<folder>]
+// With --journal it sets the dialog's pass beside the same pass with journal writing
+// turned off instead, and prints the median of the per-round ratios with its range.
+//   batch_rename_bench [--files=<n>] [--rounds=<r>] [--work=<folder>] [--journal]
 
 #include "NameCorpus.h"
 
 #include "FileListModel.h"
 #include "FyloraDlg.h"
 
+#include "engine/JournaledRun.h"
 #include "platform/codec.h"
 #include "platform/cp932.h"
 #include "platform/filesystem.h"
@@ -117,6 +120,15 @@ double DialogPass(const Tree& tree)
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
+// The same pass with journal writing turned off, to show what the journal costs.
+double DialogPassWithoutJournal(const Tree& tree)
+{
+    journal::testing::SetJournalWriting(false);
+    const double ms = DialogPass(tree);
+    journal::testing::SetJournalWriting(true);
+    return ms;
+}
+
 // The floor: nothing but the system call, over paths made beforehand.
 double BareLoop(const Tree& tree)
 {
@@ -171,6 +183,7 @@ int main(int argc, char** argv)
     std::size_t files = 100'000;
     int rounds = 5;
     std::string work = "bench/out/rename";
+    bool journalCost = false;
     for (int i = 1; i < argc; ++i) {
         const std::string_view argument = argv[i];
         if (const auto value = Flag(argument, "--files="); !value.empty())
@@ -179,6 +192,8 @@ int main(int argc, char** argv)
             rounds = std::atoi(std::string(value).c_str());
         else if (const auto value = Flag(argument, "--work="); !value.empty())
             work = value;
+        else if (argument == "--journal")
+            journalCost = true;
     }
 
     qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -186,15 +201,18 @@ int main(int argc, char** argv)
     QApplication::setApplicationName(QStringLiteral("Fylora"));
 
     const NameCorpus corpus(files);
-    const struct {
+    struct Contender {
         const char* name;
         std::function<double(const Tree&)> run;
-    } contenders[] = {
-        {"bare renameat2 loop", BareLoop},
-        {"Fylora batch rename", DialogPass},
-        {"rename command", RenameCommand},
     };
-    constexpr std::size_t kContenders = std::size(contenders);
+    // The first contender is the one the others are set against.
+    const std::vector<Contender> contenders =
+        journalCost ? std::vector<Contender>{{"without journal", DialogPassWithoutJournal},
+                                             {"with journal", DialogPass}}
+                    : std::vector<Contender>{{"bare renameat2 loop", BareLoop},
+                                             {"Fylora batch rename", DialogPass},
+                                             {"rename command", RenameCommand}};
+    const std::size_t kContenders = contenders.size();
     std::map<std::string, std::vector<double>> times;
 
     fs::create_directories(work);
@@ -225,8 +243,18 @@ int main(int argc, char** argv)
                 (files + NameCorpus::kRowsPerFolder - 1) / NameCorpus::kRowsPerFolder);
     for (const auto& contender : contenders) {
         const double median = Median(times[contender.name]);
-        std::printf("  %-20s %9.1f ms  %7.2f us/file  %5.2fx the bare loop\n", contender.name, median,
-                    median * 1000 / double(files), median / floor);
+        std::printf("  %-20s %9.1f ms  %7.2f us/file  %5.2fx the %s\n", contender.name, median,
+                    median * 1000 / double(files), median / floor, contenders[0].name);
+    }
+    // Each round's own ratio, so that a slow spell of the machine falls on both sides.
+    for (std::size_t k = 1; k < kContenders; ++k) {
+        std::vector<double> ratios;
+        for (int round = 0; round < rounds; ++round)
+            ratios.push_back(times[contenders[k].name][std::size_t(round)] /
+                             times[contenders[0].name][std::size_t(round)]);
+        const auto [low, high] = std::minmax_element(ratios.begin(), ratios.end());
+        std::printf("  %-20s per-round ratio: median %.3fx, range %.3fx to %.3fx\n", contenders[k].name,
+                    Median(ratios), *low, *high);
     }
     return 0;
 }

@@ -23,8 +23,10 @@
 #include <QMenuBar>
 #include <QScopeGuard>
 
+#include <optional>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 
 namespace {
 
@@ -106,6 +108,11 @@ public:
         m_dialog.AddStatusLine(KeptLine(Name(index), path));
     }
 
+    void fingerprintTaken(std::size_t index, std::uint64_t fingerprint) override
+    {
+        m_taken = {index, fingerprint};
+    }
+
 private:
     const CString& Name(std::size_t index) const
     {
@@ -128,8 +135,12 @@ private:
     // Notes the file of the move at index, now at path, as it is there.
     void Note(std::size_t index, const CString& path)
     {
-        m_undo.Add(m_plan[index].source, path, platform::fileFingerprint(path, m_paths).value_or(0),
-                   m_rawSources[index]);
+        // The journal has just taken this file's fingerprint where it now is.
+        const std::uint64_t fingerprint = m_taken && m_taken->first == index
+                                              ? m_taken->second
+                                              : platform::fileFingerprint(path, m_paths).value_or(0);
+        m_taken.reset();
+        m_undo.Add(m_plan[index].source, path, fingerprint, m_rawSources[index]);
     }
 
     CFyloraDlg& m_dialog;
@@ -142,6 +153,9 @@ private:
     const std::vector<bool>& m_rawSources;
     // The pass moves files, not folders, so the folders this looks up stay as they are.
     platform::PathResolver m_paths;
+    // The fingerprint the journal took of the file of the move it names, for that
+    // move's note.
+    std::optional<std::pair<std::size_t, std::uint64_t>> m_taken;
     const CString m_failed = Cp932("ﾌｧｲﾙ名の変更に失敗しました。 (%s) %s ﾌｫﾙﾀﾞ: %s");
     int m_renamed = 0;
 };
@@ -258,6 +272,10 @@ public:
     void newVersionKeptAs(std::size_t index, const CString& path) override
     {
         m_report.newVersionKeptAs(index, path);
+    }
+    void fingerprintTaken(std::size_t index, std::uint64_t fingerprint) override
+    {
+        m_report.fingerprintTaken(index, fingerprint);
     }
     void bytesCopied(std::uint64_t total) override { m_progress.BytesCopied(total); }
     bool stopRequested() override { return m_progress.StopRequested(); }

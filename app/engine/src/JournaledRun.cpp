@@ -4,6 +4,8 @@
 
 namespace {
 
+bool g_journalWriting = true;
+
 // Notes each outcome in the journal before passing it on. A record that cannot be
 // written stops the pass at the next file: a pass never goes on without its record.
 class JournalObserver final : public RenameObserver {
@@ -18,7 +20,9 @@ public:
     void moveFinished(std::size_t index, platform::MoveResult result) override
     {
         if (result == platform::MoveResult::Moved) {
-            m_journal.Done(index, Fingerprint(m_moves[index].destination));
+            const std::uint64_t fingerprint = Fingerprint(m_moves[index].destination);
+            m_journal.Done(index, fingerprint);
+            m_observer.fingerprintTaken(index, fingerprint);
             // Within one disk no flush of the pass follows; the records go to the
             // kernel now and then to keep the buffer small, and to the disk with the
             // next batch of copies or at the end. Recovery needs none of them: it tells
@@ -30,7 +34,9 @@ public:
     }
     void leftUnderTemporary(std::size_t index, const CString& temporary) override
     {
-        m_journal.Left(index, Fingerprint(temporary), temporary);
+        const std::uint64_t fingerprint = Fingerprint(temporary);
+        m_journal.Left(index, fingerprint, temporary);
+        m_observer.fingerprintTaken(index, fingerprint);
         m_observer.leftUnderTemporary(index, temporary);
     }
     void newVersionKeptAs(std::size_t index, const CString& path) override
@@ -66,6 +72,10 @@ JournaledRunResult RunJournaledPlan(const std::string& folder, PassKind kind, co
                                     RenameObserver& observer)
 {
     JournaledRunResult result;
+    if (!g_journalWriting) {
+        result.stopped = RunRenamePlan(moves, observer);
+        return result;
+    }
     PassJournal journal;
     if ((result.beginError = journal.Begin(folder, kind, targetDir, moves, rawSources)))
         return result;
@@ -80,4 +90,9 @@ JournaledRunResult RunJournaledPlan(const std::string& folder, PassKind kind, co
     if (!result.recordError)
         PruneJournals(folder);
     return result;
+}
+
+void journal::testing::SetJournalWriting(bool enabled)
+{
+    g_journalWriting = enabled;
 }

@@ -27,3 +27,11 @@ struct JournaledRunResult {
 JournaledRunResult RunJournaledPlan(const std::string& folder, PassKind kind, const CString& targetDir,
                                     std::span<const PlannedMove> moves, const std::vector<bool>& rawSources,
                                     RenameObserver& observer);
+
+namespace journal::testing {
+// Whether RunJournaledPlan writes its journal; on unless a benchmark turns it off to
+// measure what the journal costs a pass. Without it the moves run exactly as they
+// would under the journal, and the result names no journal. The product never
+// touches this.
+void SetJournalWriting(bool enabled);
+} // namespace journal::testing

@@ -85,6 +85,14 @@ public:
         (void)index;
         (void)path;
     }
+    // The fingerprint of the file of the planned move at index, taken where the move
+    // left it, heard just before that move's outcome when a journal took it; an
+    // observer that needs it too spares the file a second look-up.
+    virtual void fingerprintTaken(std::size_t index, std::uint64_t fingerprint)
+    {
+        (void)index;
+        (void)fingerprint;
+    }
     // Bytes of file data copied to another file system so far.
     virtual void bytesCopied(std::uint64_t total) { (void)total; }
     // The move pass has made its copies to another disk durable, and the outcomes
