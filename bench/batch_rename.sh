@@ -8,6 +8,7 @@
 #   JOURNAL=1 sets the pass beside the same pass with journal writing turned off instead
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source bench/lib.sh
 rounds=${1:-7}
 files=${2:-100000}
 build=${BUILD:-build-bench-ui}

@@ -1,5 +1,13 @@
 # Shell helpers the benchmark scripts share; source it from the repository's root.
 
+# The program keeps journals of its passes and remembered folders in the user's home;
+# a benchmark's passes write theirs into a folder of their own, and a run cut short
+# leaves no unfinished pass for the next start of the program to ask about.
+bench_home=$PWD/bench/out/home
+rm -rf "$bench_home"
+mkdir -p "$bench_home"
+export XDG_STATE_HOME=$bench_home/state XDG_CONFIG_HOME=$bench_home/config
+
 # The median of the numbers on standard input, one or more per line.
 median() { tr ' ' '\n' | grep . | sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 
