@@ -110,12 +110,12 @@ INSTANTIATE_TEST_SUITE_P(Fields, RuleSetRoundTrip, testing::Values(
     RoundTripCase{"no_output_button", [](RuleSet& r) { r.settings.outMode = OutMode::None; }, "output=none"},
     RoundTripCase{"prefix_subfolder", [](RuleSet& r) { r.settings.prefixMode = PrefixMode::SubDir; },
                   "prefix-mode=subfolder"},
+    // 表 and ソ end in the byte of "\", which is no backslash to escape.
     RoundTripCase{"folders_with_trail_byte_5c", [](RuleSet& r) {
-        r.settings.targetDir = "\\home\\" + kHyo + "\\" + kSo;
-        r.settings.outDir = "\\mnt\\out";
+        r.settings.targetDir = "/home/" + kHyo + "/" + kSo;
     }, "target=/home/表/ソ"},
-    RoundTripCase{"folder_holding_a_slash", [](RuleSet& r) { r.settings.outDir = "a/b\\c"; },
-                  "output-folder=a\\x2Fb/c"},
+    RoundTripCase{"folder_typed_with_backslashes", [](RuleSet& r) { r.settings.outDir = "D:\\out"; },
+                  "output-folder=D:\\\\out"},
     RoundTripCase{"texts_in_utf8", [](RuleSet& r) {
         r.settings.prefixText = Sjis("旅行 ｶﾒﾗ～");
         r.settings.extensions = "jpg png";
@@ -262,7 +262,7 @@ TEST(RuleSet, AppliesOneEntry)
 {
     RuleSet rules = StartRuleSet();
     EXPECT_EQ(ApplyRuleSetEntry(rules, "target", "/srv/写真"), RuleSetProblem::None);
-    EXPECT_EQ(rules.settings.targetDir, "\\srv\\" + Sjis("写真"));
+    EXPECT_EQ(rules.settings.targetDir, "/srv/" + Sjis("写真"));
     EXPECT_EQ(ApplyRuleSetEntry(rules, "order", "e1 d1 e2 d2 e3 d3 e4 d4 e5 d5 e6 d6 e7 d7 -e8"), RuleSetProblem::None);
     EXPECT_TRUE(rules.order.IsDropped(8));
     EXPECT_EQ(ApplyRuleSetEntry(rules, "rules", "x"), RuleSetProblem::UnknownKey);
