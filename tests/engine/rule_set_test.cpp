@@ -237,11 +237,13 @@ INSTANTIATE_TEST_SUITE_P(Files, RuleSetDamaged, testing::Values(
     Bad("order_text_glued", "order=e1 d1=\"_\"e2 d2 e3 d3 e4 d4 e5 d5 e6 d6 e7 d7 e8", "order")),
     CaseLabel());
 
-// What a person writes by hand: comments, blank lines, CR LF, only the keys that
-// differ from the start, extra spaces in the order and the JIS spelling of 〜.
+// What a person writes by hand: a byte order mark, comments, blank lines, CR LF, only
+// the keys that differ from the start, extra spaces in the order and the JIS spelling
+// of 〜.
 TEST(RuleSet, ReadsAHandWrittenFile)
 {
-    const RuleSetReading reading = ReadRuleSet("fylora-rules 1\r\n"
+    const RuleSetReading reading = ReadRuleSet("\xEF\xBB\xBF"
+                                               "fylora-rules 1\r\n"
                                                "# photos of the trip\r\n"
                                                "\r\n"
                                                "sequence=yes\r\n"

@@ -17,6 +17,7 @@ namespace {
 constexpr std::string_view kYes = "yes";
 constexpr std::string_view kNo = "no";
 constexpr std::string_view kVersionWord = "fylora-rules ";
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 constexpr std::pair<PrefixMode, std::string_view> kPrefixModes[] = {
     {PrefixMode::None, "none"},         {PrefixMode::AllDirs, "all-folders"}, {PrefixMode::SubDir, "subfolder"},
@@ -253,6 +254,9 @@ RuleSetReading ReadRuleSet(std::string_view text)
         reading = RuleSetReading{StartRuleSet(), problem, line, std::string(key)};
         return reading;
     };
+    // Some editors on Windows put a byte order mark before UTF-8.
+    if (text.starts_with(kByteOrderMark))
+        text.remove_prefix(kByteOrderMark.size());
     std::unordered_set<std::string_view> seen;
     std::size_t number = 0;
     for (std::size_t at = 0; at < text.size() || number == 0;) {
