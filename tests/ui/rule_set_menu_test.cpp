@@ -15,7 +15,10 @@
 #include "platform/filesystem.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
+#include <QFileDialog>
+#include <QTimer>
 
 #include <sys/mount.h>
 
@@ -178,6 +181,34 @@ TEST_F(RuleSetMenu, LoadedRulesRenameTheFilesOnDisk)
     EXPECT_EQ(Files(dir.path("photos")), (TreeFiles{{"01 旅2-b.jpg", before.at("b_2.jpg")},
                                                     {"02 旅1-a.jpg", before.at("a_1.jpg")},
                                                     {"notes.txt", "not listed"}}));
+}
+
+// Without the seam the toolkit's own dialog opens, not the desktop's, so it speaks the
+// program's language; it lists rule files, starts where it is asked to, and gives a
+// name typed without an ending the rule files' ending.
+TEST(RuleFileDialog, IsTheToolkitsOwnAndGivesTheEnding)
+{
+    TestDir dir;
+    dir.file("trip.fylora-rules", "fylora-rules 1\n");
+    const QString folder = QString::fromStdString(dir.path());
+    for (const RuleFileUse use : {RuleFileUse::Load, RuleFileUse::Save}) {
+        SCOPED_TRACE(use == RuleFileUse::Save ? "save" : "load");
+        bool seen = false;
+        QTimer::singleShot(0, [&] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            seen = true;
+            EXPECT_TRUE(dialog->testOption(QFileDialog::DontUseNativeDialog));
+            EXPECT_EQ(dialog->acceptMode(), use == RuleFileUse::Save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+            EXPECT_EQ(dialog->nameFilters().front(), QStringLiteral("ﾙｰﾙﾌｧｲﾙ (*.fylora-rules)"));
+            EXPECT_EQ(dialog->directory().absolutePath(), folder);
+            dialog->selectFile(use == RuleFileUse::Save ? QStringLiteral("new") : QStringLiteral("trip.fylora-rules"));
+            QMetaObject::invokeMethod(dialog, "accept");
+        });
+        const std::optional<QString> chosen = ChooseRuleFile(nullptr, use, folder);
+        EXPECT_TRUE(seen);
+        EXPECT_EQ(chosen, folder + (use == RuleFileUse::Save ? "/new.fylora-rules" : "/trip.fylora-rules"));
+    }
 }
 
 struct BadFile {
