@@ -143,7 +143,8 @@ void CFyloraDlg::OnLoadRules()
                     MessageButtons::Ok, MessageIcon::Stop);
         return;
     }
-    const QByteArray bytes = file.readAll();
+    // Whatever file was chosen, no more of it is read than a rule set can take.
+    const QByteArray bytes = file.read(qint64(kMaxRuleSetBytes) + 1);
     const RuleSetReading reading = ReadRuleSet(std::string_view(bytes.constData(), std::size_t(bytes.size())));
     if (reading.problem != RuleSetProblem::None) {
         ShowMessage(this,

@@ -199,6 +199,7 @@ INSTANTIATE_TEST_SUITE_P(Files, RuleSetDamaged, testing::Values(
     DamagedCase{{"empty"}, "", RuleSetProblem::NotARuleSet, 1, ""},
     DamagedCase{{"settings_file"}, "[General]\ngeometry=@ByteArray()\n", RuleSetProblem::NotARuleSet, 1, ""},
     DamagedCase{{"name_csv"}, "1,\\Sub,,a,,,,,,,,jpg\r\n", RuleSetProblem::NotARuleSet, 1, ""},
+    DamagedCase{{"too_long"}, kHead + std::string(kMaxRuleSetBytes, '#'), RuleSetProblem::NotARuleSet, 1, ""},
     DamagedCase{{"bad_version"}, "fylora-rules x\n", RuleSetProblem::NotARuleSet, 1, ""},
     DamagedCase{{"later_version"}, "fylora-rules 2\ncolour=red\n", RuleSetProblem::NewerVersion, 1, ""},
     DamagedCase{{"no_equals"}, kHead + "digits\n", RuleSetProblem::NotAnEntry, 3, ""},

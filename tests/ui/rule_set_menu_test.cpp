@@ -231,6 +231,8 @@ TEST_F(RuleSetMenu, FileThatDoesNotReadChangesNothing)
     const std::string valid = WriteRuleSet(StartRuleSet());
     const BadFile cases[] = {
         {"name.csv", std::string("1,,,a,1,,,,,,,jpg\r\n"), "Fyloraのﾙｰﾙﾌｧｲﾙではありません"},
+        {"a long file behind a first line", "fylora-rules 1\n#" + std::string(kMaxRuleSetBytes, 'x') + "\n",
+         "Fyloraのﾙｰﾙﾌｧｲﾙではありません"},
         {"a later version", "fylora-rules 2\n" + valid.substr(valid.find('\n') + 1),
          "新しい版のFyloraで保存されたﾙｰﾙﾌｧｲﾙです"},
         {"a value cut short", valid.substr(0, valid.find("digits=") + 6) + "\n", "8行目が「項目=値」の形ではありません"},

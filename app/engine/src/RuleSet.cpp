@@ -254,6 +254,8 @@ RuleSetReading ReadRuleSet(std::string_view text)
         reading = RuleSetReading{StartRuleSet(), problem, line, std::string(key)};
         return reading;
     };
+    if (text.size() > kMaxRuleSetBytes)
+        return fail(RuleSetProblem::NotARuleSet, 1, {});
     // Some editors on Windows put a byte order mark before UTF-8.
     if (text.starts_with(kByteOrderMark))
         text.remove_prefix(kByteOrderMark.size());
