@@ -45,6 +45,7 @@ void CFyloraDlg::OnSortByDate()
     }
     m_fileList->SetRows(std::move(sorted));
     m_fileList->SetDates(std::move(sortedDates));
+    m_rowsByDate = true;
     AddStatusLine(Cp932("ﾌｧｲﾙ名ﾘｽﾄを撮影日時順に並べ替えました。"));
     // The numbers follow the new order.
     m_timers.Restart(kTimerResultList);
