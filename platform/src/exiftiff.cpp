@@ -51,31 +51,56 @@ private:
     bool m_needMore = false;
 };
 
-// Calls found(tag, type, count, entry) for each entry of the directory at at; false
-// when the directory does not lie in the block.
+// One directory entry: its tag, its value's type and count, and where it starts.
+struct Entry {
+    std::uint16_t tag, type;
+    std::uint32_t count;
+    std::size_t at;
+};
+
+// Calls found(entry) for each entry of the directory at at; false when the
+// directory does not lie in the block.
 template <class Found>
 bool ForEntries(Block& block, std::uint32_t at, const Found& found)
 {
     if (!block.holds(at, 2))
         return false;
     const std::uint32_t count = block.u16(at);
-    if (count > kMaxEntries || !block.holds(at + 2, std::uint64_t(count) * 12))
+    const std::uint64_t first = std::uint64_t(at) + 2;
+    if (count > kMaxEntries || !block.holds(first, std::uint64_t(count) * 12))
         return false;
     for (std::uint32_t i = 0; i < count; ++i) {
-        const std::size_t entry = at + 2 + std::size_t(i) * 12;
-        found(block.u16(entry), block.u16(entry + 2), block.u32(entry + 4), entry);
+        const std::size_t entry = std::size_t(first) + std::size_t(i) * 12;
+        found(Entry{block.u16(entry), block.u16(entry + 2), block.u32(entry + 4), entry});
     }
     return true;
 }
 
 // The text an entry holds: in the entry itself up to four bytes, else at its offset.
-std::string_view EntryText(Block& block, std::uint16_t type, std::uint32_t count, std::size_t entry)
+std::string_view EntryText(Block& block, const Entry& entry)
 {
-    if (type != kAscii && type != kByte && type != kUndefined)
+    if (entry.type != kAscii && entry.type != kByte && entry.type != kUndefined)
         return {};
-    const std::uint64_t at = count <= 4 ? entry + 8 : block.u32(entry + 8);
-    return block.holds(at, count) ? block.text(std::size_t(at), count) : std::string_view();
+    const std::uint64_t at = entry.count <= 4 ? entry.at + 8 : block.u32(entry.at + 8);
+    return block.holds(at, entry.count) ? block.text(std::size_t(at), entry.count) : std::string_view();
 }
+
+// The texts the Exif directory holds: which tag's text goes where.
+struct ExifDirectoryTag {
+    std::uint16_t tag;
+    std::size_t source; // the index in DateTagTexts
+    std::string_view DateTexts::*text;
+};
+constexpr ExifDirectoryTag kExifDirectoryTags[] = {
+    {kOriginal, 0, &DateTexts::date},
+    {kDigitized, 1, &DateTexts::date},
+    {kSubSecOriginal, 0, &DateTexts::subSecond},
+    {kSubSecDigitized, 1, &DateTexts::subSecond},
+    {kSubSecTime, 2, &DateTexts::subSecond},
+    {kOffsetOriginal, 0, &DateTexts::offset},
+    {kOffsetDigitized, 1, &DateTexts::offset},
+    {kOffsetTime, 2, &DateTexts::offset},
+};
 
 } // namespace
 
@@ -94,28 +119,20 @@ ExifTiffReading readExifDateTags(std::string_view atHand, std::size_t blockSize)
     ExifTiffReading reading{ExifTiffReading::Read};
     DateTagTexts& texts = reading.texts;
     std::optional<std::uint32_t> exifDirectory;
-    const bool mainRead =
-        ForEntries(block, block.u32(4), [&](std::uint16_t tag, std::uint16_t type, std::uint32_t count, std::size_t entry) {
-            if (tag == kDateTime)
-                texts[2].date = EntryText(block, type, count, entry);
-            else if (tag == kExifDirectory && (type == kLong || type == kIfd) && count == 1)
-                exifDirectory = block.u32(entry + 8);
-        });
+    const bool mainRead = ForEntries(block, block.u32(4), [&](const Entry& entry) {
+        if (entry.tag == kDateTime)
+            texts[2].date = EntryText(block, entry);
+        else if (entry.tag == kExifDirectory && (entry.type == kLong || entry.type == kIfd) && entry.count == 1)
+            exifDirectory = block.u32(entry.at + 8);
+    });
     if (!mainRead)
         return {block.needMore() ? ExifTiffReading::NeedMore : ExifTiffReading::Damaged};
     if (exifDirectory) {
-        ForEntries(block, *exifDirectory, [&](std::uint16_t tag, std::uint16_t type, std::uint32_t count, std::size_t entry) {
-            std::string_view* into = tag == kOriginal         ? &texts[0].date
-                                     : tag == kDigitized      ? &texts[1].date
-                                     : tag == kSubSecOriginal ? &texts[0].subSecond
-                                     : tag == kSubSecDigitized ? &texts[1].subSecond
-                                     : tag == kSubSecTime     ? &texts[2].subSecond
-                                     : tag == kOffsetOriginal ? &texts[0].offset
-                                     : tag == kOffsetDigitized ? &texts[1].offset
-                                     : tag == kOffsetTime     ? &texts[2].offset
-                                                              : nullptr;
-            if (into)
-                *into = EntryText(block, type, count, entry);
+        ForEntries(block, *exifDirectory, [&](const Entry& entry) {
+            for (const ExifDirectoryTag& known : kExifDirectoryTags) {
+                if (known.tag == entry.tag)
+                    texts[known.source].*known.text = EntryText(block, entry);
+            }
         });
     }
     if (block.needMore())

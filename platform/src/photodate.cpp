@@ -464,7 +464,8 @@ public:
         if (size > buffer().size())
             buffer().resize(size);
         while (m_count < size && !m_atEnd) {
-            const ssize_t got = ::pread(m_file.descriptor(), buffer().data() + m_count, size - m_count, off_t(m_count));
+            const ssize_t got =
+                ::pread(m_file.descriptor(), buffer().data() + m_count, size - m_count, off_t(m_count));
             if (got < 0 && errno == EINTR)
                 continue;
             if (got < 0)
