@@ -189,8 +189,8 @@ TEST_F(PhotoDateTest, VideosAreDatedByTheirContainersRecordingTime)
 
 // HEIF photos and Canon's CR3 files keep their Exif in ISO media boxes: HEIF as an
 // item that the meta box locates, CR3 as one TIFF directory per box inside Canon's
-// uuid box. Their tags are asked in the same order as a JPEG's, and a box that
-// lies about its item's length is damaged metadata, not a reason to allocate it.
+// uuid box. Their tags are asked in the same order as a JPEG's, and an item whose
+// length runs past the end of the file is damaged metadata.
 TEST_F(PhotoDateTest, HeifAndCr3FilesAreDatedFromTheExifInTheirBoxes)
 {
     const std::string edited = TiffBlock({{"Exif.Photo.DateTimeOriginal", "2024:05:03 14:25:01"},
