@@ -1,9 +1,11 @@
 // Runs the whole chain of the real main dialog once, offscreen: from a target folder
 // to a filled converted list, through the list refill, the analysis and result
 // preview of row 0 and the converted-list stage, with every rule of a row in use.
-// bench/chain.sh sets it beside the bare Venloc walk of the same tree. Prints one
-// line of key=value pairs:
-//   chain_driver <folder> <extension list>
+// bench/chain.sh sets it beside the bare Venloc walk of the same tree; with "date"
+// the prefix is the date taken instead of the subfolder's name, which
+// bench/photo_dates.sh sets beside the chain without it. Prints one line of
+// key=value pairs:
+//   chain_driver <folder> <extension list> [date]
 
 #include "DialogDriver.h"
 #include "RefreshTimers.h"
@@ -13,6 +15,7 @@
 #include <QListWidget>
 
 #include <cstdio>
+#include <cstring>
 #include <map>
 
 namespace {
@@ -42,8 +45,8 @@ protected:
 
 int main(int argc, char** argv)
 {
-    if (argc < 3) {
-        std::fprintf(stderr, "usage: %s <folder> <extension list>\n", argv[0]);
+    if (argc < 3 || (argc > 3 && std::strcmp(argv[3], "date") != 0)) {
+        std::fprintf(stderr, "usage: %s <folder> <extension list> [date]\n", argv[0]);
         return 2;
     }
     qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -54,6 +57,8 @@ int main(int argc, char** argv)
     CFyloraDlg dialog;
     dialog.show();
     SetBenchRules(dialog, argv[2]);
+    if (argc > 3)
+        Control<QAbstractButton>(dialog, "IDC_PREFIX_DATE")->click();
     Settle();
 
     auto* log = Control<QListWidget>(dialog, "IDC_LOG");

@@ -4,10 +4,12 @@
 # it, and writes five pictures: docs/screenshot.png, the main window with its title
 # bar; docs/screenshot-1366x768.png, the whole screen, which shows that the window
 # fits; docs/screenshot-maximised.png, the window maximised, its list taking the
-# room; docs/screenshot-order.png, the element order editor; and
-# docs/screenshot-picker.png, the folder picker.
+# room; docs/screenshot-order.png, the element order editor;
+# docs/screenshot-picker.png, the folder picker; and docs/screenshot-date.png, the
+# window with the date-taken prefix over a folder of dated photos.
 #   scripts/screenshot.sh [path to the fylora_screenshot_demo executable]
-# Without a path it builds the tool first. The tool is the program's own start-up
+# Without a path it builds the tool first; the dated photos are written by
+# fylora_screenshot_photos beside it. The tool is the program's own start-up
 # with the folder picked through the folder picker's seam and a few rules switched
 # on (scripts/screenshot/demo.cpp). It runs with a config folder of its own, so the
 # window opens as on a first start, whatever an earlier run of the program kept.
@@ -56,11 +58,15 @@ touch "$photos/北海道/"{DSC00412.JPG,小樽_運河.jpg}
 touch "$photos/京都/"{IMG_0931.jpg,金閣寺_01.jpg,清水寺_01.jpg}
 touch "$photos/沖縄/海_ビーチ.jpg"
 touch "$photos/$raw/IMG_0001.JPG"
+# The photos of a trip from a camera and a phone, dated in Japanese time.
+dated=$demo/旅行
+"$(dirname "$exe")/fylora_screenshot_photos" "$dated"
 
 # Runs the tool inside the virtual server with a window manager, waits until the
 # window titled title is mapped and painted, pictures it with its frame into out
-# and, when a third path is given, the whole screen into it; then ends both.
-#   shoot <window: main, maximised, order or picker> <title> <out> [screen]
+# and, when a third path is given, the whole screen into it; then ends both. The
+# demo folder is target where that is set.
+#   shoot <window: main, maximised, order, picker or date> <title> <out> [screen]
 shoot() {
     xvfb-run --auto-servernum --server-args="-screen 0 1366x768x24 -dpi 96" \
         bash -c '
@@ -99,11 +105,12 @@ shoot() {
             kill "$app"
             wait "$app" || true
             kill "$wm"
-        ' screenshot "$exe" "$photos" "$@"
+        ' screenshot "$exe" "${target:-$photos}" "$@"
 }
 
 shoot main "Fylora! - " "$docs/screenshot.png" "$docs/screenshot-1366x768.png"
 shoot maximised "Fylora! - " "$docs/screenshot-maximised.png"
 shoot order "ﾌｧｲﾙ名要素オーダー編集" "$docs/screenshot-order.png"
 shoot picker "ﾌｫﾙﾀﾞを選択して下さい" "$docs/screenshot-picker.png"
+TZ=JST-9 target=$dated shoot date "Fylora! - " "$docs/screenshot-date.png"
 echo "Wrote the pictures in $docs"

@@ -2,6 +2,8 @@
 
 #include "platform/filesystem.h"
 
+#include "exiftiff.h"
+
 #include <exiv2/exiv2.hpp>
 
 #include <algorithm>
@@ -20,8 +22,10 @@
 namespace platform {
 namespace {
 
-// The first read of a file: a camera's Exif segment, thumbnail included, fits here.
-constexpr std::size_t kFirstRead = 64 * 1024;
+// The first read of a file: one page, which holds a JPEG's first segment headers
+// and often its whole Exif segment; the rest of that segment is read next, and
+// nothing of the image data behind it.
+constexpr std::size_t kFirstRead = 4096;
 // Segments before the Exif block past this count mean a damaged or hostile file.
 constexpr int kMaxSegments = 64;
 
@@ -135,44 +139,17 @@ std::optional<int> ZoneOffset(std::string_view text)
     return text[0] == '-' ? -seconds : seconds;
 }
 
-struct DateTags {
-    DateSource source;
-    Exiv2::ExifKey date, subSecond, offset;
-};
-
-const std::array<DateTags, 3>& TagsInOrder()
+// The date of the first tag in order that holds one, with its sub-second and zone.
+PhotoDate DateFromTags(const detail::DateTagTexts& texts)
 {
-    static const std::array<DateTags, 3> tags{{
-        {DateSource::Original, Exiv2::ExifKey(0x9003, "Photo"), Exiv2::ExifKey(0x9291, "Photo"),
-         Exiv2::ExifKey(0x9011, "Photo")},
-        {DateSource::Digitized, Exiv2::ExifKey(0x9004, "Photo"), Exiv2::ExifKey(0x9292, "Photo"),
-         Exiv2::ExifKey(0x9012, "Photo")},
-        {DateSource::Changed, Exiv2::ExifKey(0x0132, "Image"), Exiv2::ExifKey(0x9290, "Photo"),
-         Exiv2::ExifKey(0x9010, "Photo")},
-    }};
-    return tags;
-}
-
-std::optional<std::string> TagText(const Exiv2::ExifData& exif, const Exiv2::ExifKey& key)
-{
-    const auto found = exif.findKey(key);
-    if (found == exif.end())
-        return std::nullopt;
-    return found->toString();
-}
-
-PhotoDate DateFromExif(const Exiv2::ExifData& exif)
-{
-    for (const DateTags& tags : TagsInOrder()) {
-        const auto text = TagText(exif, tags.date);
-        const auto fields = text ? ParseExifDate(*text) : std::nullopt;
+    static constexpr DateSource kSources[] = {DateSource::Original, DateSource::Digitized, DateSource::Changed};
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        const auto fields = ParseExifDate(texts[i].date);
         if (!fields)
             continue;
         Fields date = *fields;
-        if (const auto fraction = TagText(exif, tags.subSecond))
-            date.millisecond = Milliseconds(*fraction);
-        const auto offsetText = TagText(exif, tags.offset);
-        if (const auto offset = offsetText ? ZoneOffset(*offsetText) : std::nullopt) {
+        date.millisecond = Milliseconds(texts[i].subSecond);
+        if (const auto offset = ZoneOffset(texts[i].offset)) {
             std::tm utc{};
             utc.tm_year = date.year - 1900;
             utc.tm_mon = date.month - 1;
@@ -184,9 +161,30 @@ PhotoDate DateFromExif(const Exiv2::ExifData& exif)
             if (date.year < 1 || date.year > 9999)
                 continue;
         }
-        return Packed(date, tags.source);
+        return Packed(date, kSources[i]);
     }
     return Fallback(FallbackReason::NoDateTag);
+}
+
+// The same tags as Exiv2 names them, for the formats its readers decode.
+PhotoDate DateFromExif(const Exiv2::ExifData& exif)
+{
+    static const std::array<std::array<Exiv2::ExifKey, 3>, 3> kKeys{{
+        {Exiv2::ExifKey(0x9003, "Photo"), Exiv2::ExifKey(0x9291, "Photo"), Exiv2::ExifKey(0x9011, "Photo")},
+        {Exiv2::ExifKey(0x9004, "Photo"), Exiv2::ExifKey(0x9292, "Photo"), Exiv2::ExifKey(0x9012, "Photo")},
+        {Exiv2::ExifKey(0x0132, "Image"), Exiv2::ExifKey(0x9290, "Photo"), Exiv2::ExifKey(0x9010, "Photo")},
+    }};
+    std::array<std::array<std::string, 3>, 3> kept;
+    detail::DateTagTexts texts;
+    for (std::size_t i = 0; i < kKeys.size(); ++i) {
+        for (std::size_t j = 0; j < 3; ++j) {
+            const auto found = exif.findKey(kKeys[i][j]);
+            if (found != exif.end())
+                kept[i][j] = found->toString();
+        }
+        texts[i] = {kept[i][0], kept[i][1], kept[i][2]};
+    }
+    return DateFromTags(texts);
 }
 
 // The movie header of an mp4 or mov file counts seconds from 1904 in UTC; 0 is the
@@ -314,38 +312,28 @@ void PrepareLibrary()
     (void)prepared;
 }
 
-PhotoDate DecodeExifBlock(std::string_view block)
+bool IsJpeg(std::string_view bytes)
 {
-    PrepareLibrary();
-    try {
-        Exiv2::ExifData exif;
-        Exiv2::ExifParser::decode(exif, reinterpret_cast<const Exiv2::byte*>(block.data()),
-                                  std::uint32_t(block.size()));
-        if (exif.empty())
-            return Fallback(FallbackReason::Damaged);
-        return DateFromExif(exif);
-    } catch (...) {
-        return Fallback(FallbackReason::Damaged);
-    }
+    return bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0xFF &&
+           static_cast<unsigned char>(bytes[1]) == 0xD8;
 }
 
 // Where a JPEG's Exif block lies, found from the segment lengths alone.
 struct JpegScan {
-    enum { Found, NoExif, NotJpeg, Damaged, TooLarge, NeedMore } outcome;
+    enum { Found, NoExif, Damaged, TooLarge, NeedMore } outcome;
     std::size_t begin = 0, end = 0; // the Exif block (Found), or the bytes needed (NeedMore: end)
 };
 
 JpegScan ScanJpeg(std::string_view bytes)
 {
     const auto at = [&bytes](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
-    if (bytes.size() < 2)
-        return {JpegScan::NotJpeg};
-    if (at(0) != 0xFF || at(1) != 0xD8)
-        return {JpegScan::NotJpeg};
+    const auto needMore = [](std::size_t end) {
+        return end > kPhotoMetadataBound ? JpegScan{JpegScan::TooLarge} : JpegScan{JpegScan::NeedMore, 0, end};
+    };
     std::size_t pos = 2;
     for (int segment = 0; segment < kMaxSegments; ++segment) {
         if (pos + 4 > bytes.size())
-            return pos + 4 > kPhotoMetadataBound ? JpegScan{JpegScan::TooLarge} : JpegScan{JpegScan::NeedMore, 0, pos + 4};
+            return needMore(pos + 4);
         if (at(pos) != 0xFF)
             return {JpegScan::Damaged};
         const unsigned marker = at(pos + 1);
@@ -356,29 +344,44 @@ JpegScan ScanJpeg(std::string_view bytes)
             return {JpegScan::Damaged};
         const std::size_t payload = pos + 4, next = pos + 2 + length;
         if (marker == 0xE1 && length >= 8) {
-            if (next > bytes.size())
-                return next > kPhotoMetadataBound ? JpegScan{JpegScan::TooLarge} : JpegScan{JpegScan::NeedMore, 0, next};
+            if (payload + 6 > bytes.size())
+                return needMore(payload + 6);
             if (bytes.substr(payload, 6) == std::string_view("Exif\0\0", 6))
-                return {JpegScan::Found, payload + 6, next};
+                return next > kPhotoMetadataBound ? JpegScan{JpegScan::TooLarge}
+                                                  : JpegScan{JpegScan::Found, payload + 6, next};
         }
         pos = next;
     }
     return {JpegScan::Damaged};
 }
 
-PhotoDate FromScan(const JpegScan& scan, std::string_view bytes)
+// What the bytes from a JPEG's start tell of its date; needed, where not 0, is how
+// many bytes from the start it takes to tell, and date then says damaged.
+struct JpegReading {
+    PhotoDate date;
+    std::size_t needed = 0;
+};
+
+JpegReading ReadJpeg(std::string_view bytes)
 {
+    const JpegScan scan = ScanJpeg(bytes);
     switch (scan.outcome) {
-    case JpegScan::Found:
-        return DecodeExifBlock(bytes.substr(scan.begin, scan.end - scan.begin));
+    case JpegScan::Found: {
+        const auto exif = detail::readExifDateTags(bytes.substr(scan.begin, scan.end - scan.begin),
+                                                   scan.end - scan.begin);
+        if (exif.outcome == detail::ExifTiffReading::NeedMore)
+            return {Fallback(FallbackReason::Damaged), scan.end};
+        return {exif.outcome == detail::ExifTiffReading::Read ? DateFromTags(exif.texts)
+                                                               : Fallback(FallbackReason::Damaged)};
+    }
+    case JpegScan::NeedMore:
+        return {Fallback(FallbackReason::Damaged), scan.end};
     case JpegScan::NoExif:
-        return Fallback(FallbackReason::NoDateTag);
+        return {Fallback(FallbackReason::NoDateTag)};
     case JpegScan::TooLarge:
-        return Fallback(FallbackReason::TooLarge);
-    case JpegScan::NotJpeg:
-        return Fallback(FallbackReason::NotImage);
+        return {Fallback(FallbackReason::TooLarge)};
     default:
-        return Fallback(FallbackReason::Damaged);
+        return {Fallback(FallbackReason::Damaged)};
     }
 }
 
@@ -441,27 +444,49 @@ public:
     OpenFile(const OpenFile&) = delete;
     OpenFile& operator=(const OpenFile&) = delete;
     bool isOpen() const { return m_fd >= 0; }
-
-    // Reads the bytes from the file's start up to size into buffer; false on an error.
-    bool readUpTo(std::string& buffer, std::size_t size)
-    {
-        while (buffer.size() < size) {
-            const std::size_t have = buffer.size();
-            buffer.resize(size);
-            const ssize_t got = ::pread(m_fd, buffer.data() + have, size - have, off_t(have));
-            if (got < 0 && errno == EINTR) {
-                buffer.resize(have);
-                continue;
-            }
-            buffer.resize(have + std::size_t(got > 0 ? got : 0));
-            if (got <= 0)
-                return got == 0;
-        }
-        return true;
-    }
+    int descriptor() const { return m_fd; }
 
 private:
     int m_fd;
+};
+
+// The bytes from a file's start, read into a buffer that each thread keeps from file
+// to file: a list of a hundred thousand photos then costs neither an allocation nor
+// the clearing of a buffer per file.
+class LeadingBytes {
+public:
+    explicit LeadingBytes(const OpenFile& file) : m_file(file) {}
+
+    // Reads on up to size bytes; false on an error. A read that returns fewer bytes
+    // than asked has met the end of the file, and the file is not asked again.
+    bool readUpTo(std::size_t size)
+    {
+        if (size > buffer().size())
+            buffer().resize(size);
+        while (m_count < size && !m_atEnd) {
+            const ssize_t got =
+                ::pread(m_file.descriptor(), buffer().data() + m_count, size - m_count, off_t(m_count));
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got < 0)
+                return false;
+            m_atEnd = std::size_t(got) < size - m_count;
+            m_count += std::size_t(got);
+        }
+        return true;
+    }
+    std::string_view bytes() const { return {buffer().data(), m_count}; }
+
+private:
+    static std::string& buffer()
+    {
+        thread_local std::string kept;
+        return kept;
+    }
+
+    const OpenFile& m_file;
+    std::size_t m_count = 0;
+    bool m_atEnd = false;
 };
 
 PhotoDate ReadFromFile(const std::string& native)
@@ -469,24 +494,24 @@ PhotoDate ReadFromFile(const std::string& native)
     OpenFile file(native);
     if (!file.isOpen())
         return Fallback(FallbackReason::Unreadable);
-    std::string bytes;
-    if (!file.readUpTo(bytes, kFirstRead))
+    LeadingBytes leading(file);
+    if (!leading.readUpTo(kFirstRead))
         return Fallback(FallbackReason::Unreadable);
     for (;;) {
-        const JpegScan scan = ScanJpeg(bytes);
-        if (scan.outcome == JpegScan::NotJpeg && IsMovie(bytes))
+        const std::string_view bytes = leading.bytes();
+        if (!IsJpeg(bytes) && IsMovie(bytes))
             return MovieDate([&file](std::uint64_t at, std::size_t count, std::string& into) {
                 return file.readAt(at, count, into);
             }, file.size());
-        if (scan.outcome == JpegScan::NotJpeg)
+        if (!IsJpeg(bytes))
             return OtherImage(native);
-        if (scan.outcome != JpegScan::NeedMore)
-            return FromScan(scan, bytes);
-        const std::size_t had = bytes.size();
-        if (!file.readUpTo(bytes, scan.end))
+        const JpegReading reading = ReadJpeg(bytes);
+        if (reading.needed == 0)
+            return reading.date;
+        if (!leading.readUpTo(reading.needed))
             return Fallback(FallbackReason::Unreadable);
-        if (bytes.size() == had) // the file ends inside its segments
-            return Fallback(FallbackReason::Damaged);
+        if (leading.bytes().size() == bytes.size()) // the file ends inside what is needed
+            return reading.date;
     }
 }
 
@@ -494,17 +519,16 @@ PhotoDate ReadFromFile(const std::string& native)
 
 PhotoDate photoDateFromBytes(std::string_view bytes)
 {
-    const JpegScan scan = ScanJpeg(bytes);
-    if (scan.outcome == JpegScan::NotJpeg && IsMovie(bytes))
+    if (!IsJpeg(bytes) && IsMovie(bytes))
         return MovieDate([bytes](std::uint64_t at, std::size_t count, std::string& into) {
             if (at > bytes.size() || count > bytes.size() - at)
                 return false;
             into.assign(bytes.substr(std::size_t(at), count));
             return true;
         }, bytes.size());
-    if (scan.outcome == JpegScan::NotJpeg)
+    if (!IsJpeg(bytes))
         return OtherImage(reinterpret_cast<const Exiv2::byte*>(bytes.data()), long(bytes.size()));
-    return FromScan(scan.outcome == JpegScan::NeedMore ? JpegScan{JpegScan::Damaged} : scan, bytes);
+    return ReadJpeg(bytes).date;
 }
 
 PhotoDate readPhotoDate(const CString& internalPath, bool withFallback)

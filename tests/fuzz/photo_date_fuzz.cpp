@@ -1,6 +1,7 @@
 // The reading of a photo's date over arbitrary bytes, taken as a file: the JPEG
-// segment walk, the Exif block Exiv2 decodes and the date texts in it, and for
-// other bytes Exiv2's readers of the other formats and the movie header of mp4/mov.
+// segment walk, the date tags read from the TIFF structure of its Exif block and
+// the date texts in them, and for other bytes Exiv2's readers of the other formats
+// and the movie header of mp4/mov.
 // Whatever the bytes, the reader answers without crashing; a date it finds is a real
 // calendar date with its source among the tags, one it does not find says why, and a
 // second read gives the same answer.

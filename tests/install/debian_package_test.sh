@@ -54,7 +54,7 @@ grep -qx 'prefix=/usr' <(dpkg-deb --fsys-tarfile "$dev" | tar -xO "./$lib/pkgcon
 
 # field <package> <field>: one control field, split at its commas into lines.
 field() { dpkg-deb -f "$1" "$2" | sed 's/, /\n/g'; }
-# The first three come from dpkg-shlibdeps, the others are named by the packaging.
+# The first four come from dpkg-shlibdeps, the others are named by the packaging.
 for needed in libc6 libqt6widgets6 libstdc++6 libexiv2-27 qt6-qpa-plugins qt6-translations-l10n fonts-ipafont-gothic; do
     field "$program" Depends | awk '{print $1}' | grep -q -x -F "$needed" || fail "fylora does not depend on $needed"
 done

@@ -124,6 +124,42 @@ TEST_F(PhotoDateTest, FilesWithoutADateFallBackToTheirTimeAndSayWhy)
     EXPECT_EQ(missing.Reason(), FallbackReason::Unreadable);
 }
 
+// The date tags are read from the Exif block's TIFF structure itself: in either
+// byte order, short texts held in their directory entry, and tags whose texts lie
+// past the first page of the file, which the reader then reads on to. A file's
+// first page alone is not enough for those, and says damaged.
+TEST_F(PhotoDateTest, ExifBlocksOfEitherByteOrderAreReadWhereverTheirTagsLie)
+{
+    const ExifTags zoned = {{"Exif.Photo.DateTimeOriginal", "2024:05:03 10:00:00"},
+                            {"Exif.Photo.SubSecTimeOriginal", "5"}, // "5\0" fits in the entry
+                            {"Exif.Photo.OffsetTimeOriginal", "+02:00"}};
+    ExifTags described = zoned;
+    described.emplace_back("Exif.Image.ImageDescription", std::string(6000, 'd'));
+    const std::string farTags = TiffBlock(described);
+    ASSERT_GT(farTags.find("2024:05:03"), 4096u); // the fixture puts the date past the first page
+    const auto jpeg = [](const std::string& tiff) {
+        return JpegStart() + JpegSegment(0xE1, std::string("Exif\0\0", 6) + tiff) + JpegEnd();
+    };
+    const struct {
+        const char* name;
+        std::string bytes;
+    } cases[] = {
+        {"little.jpg", jpeg(TiffBlock(zoned))},
+        {"big.jpg", jpeg(TiffBlock(zoned, Exiv2::bigEndian))},
+        {"far.jpg", jpeg(farTags)},
+        {"far-big.jpg", jpeg(TiffBlock(described, Exiv2::bigEndian))},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        dir.file(c.name, c.bytes);
+        const PhotoDate date = Read(c.name);
+        EXPECT_EQ(date.Source(), DateSource::Original);
+        EXPECT_EQ(Stamp(date), "2024-05-03 17:00:00.500");
+        EXPECT_EQ(platform::photoDateFromBytes(c.bytes).Source(), DateSource::Original);
+    }
+    EXPECT_EQ(platform::photoDateFromBytes(cases[2].bytes.substr(0, 4096)).Reason(), FallbackReason::Damaged);
+}
+
 // A video's container counts UTC from 1904; it is shown in local time. A container
 // that holds no time leaves the video on its file time, and so does one whose box
 // sizes do not fit the file.
@@ -149,6 +185,46 @@ TEST_F(PhotoDateTest, VideosAreDatedByTheirContainersRecordingTime)
     EXPECT_EQ(unset.Reason(), FallbackReason::NoDateTag);
     EXPECT_EQ(Stamp(unset), "2024-01-01 09:00:00.000");
     EXPECT_EQ(Read("lying.mov").Reason(), FallbackReason::Damaged);
+}
+
+// HEIF photos and Canon's CR3 files keep their Exif in ISO media boxes: HEIF as an
+// item that the meta box locates, CR3 as one TIFF directory per box inside Canon's
+// uuid box. Their tags are asked in the same order as a JPEG's, and an item whose
+// length runs past the end of the file is damaged metadata.
+TEST_F(PhotoDateTest, HeifAndCr3FilesAreDatedFromTheExifInTheirBoxes)
+{
+    const std::string edited = TiffBlock({{"Exif.Photo.DateTimeOriginal", "2024:05:03 14:25:01"},
+                                          {"Exif.Photo.SubSecTimeOriginal", "25"},
+                                          {"Exif.Image.DateTime", "2025:01:10 20:00:00"}});
+    const std::string mainDirectory = TiffDirectory({{0x0132, "2025:01:10 20:00:00"}}); // DateTime
+    const std::string exifDirectory = TiffDirectory({{0x9003, "2024:05:03 14:25:01"}}); // DateTimeOriginal
+    const struct {
+        const char* name;
+        std::string bytes;
+        DateSource source;
+        FallbackReason reason;
+        const char* stamp;
+    } cases[] = {
+        {"photo.heic", HeifFile(edited), DateSource::Original, FallbackReason::None, "2024-05-03 14:25:01.250"},
+        {"undated.heic", HeifFile(TiffBlock({{"Exif.Image.Make", "Fylora test"}})), DateSource::FileTime,
+         FallbackReason::NoDateTag, "2024-05-03 14:25:01.000"},
+        {"lying.heic", HeifFile(edited, 0xFFFFFF00u), DateSource::FileTime, FallbackReason::Damaged,
+         "2024-05-03 14:25:01.000"},
+        {"photo.cr3", Cr3File(mainDirectory, exifDirectory), DateSource::Original, FallbackReason::None,
+         "2024-05-03 14:25:01.000"},
+        {"edited.cr3", Cr3File(mainDirectory, ""), DateSource::Changed, FallbackReason::None,
+         "2025-01-10 20:00:00.000"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        dir.file(c.name, c.bytes);
+        dir.setLastWrite(c.name, 1714713901); // 2024-05-03 05:25:01 UTC
+        const PhotoDate date = Read(c.name);
+        EXPECT_EQ(date.Source(), c.source);
+        EXPECT_EQ(date.Reason(), c.reason);
+        EXPECT_EQ(Stamp(date), c.stamp);
+        EXPECT_EQ(platform::photoDateFromBytes(c.bytes).Reason(), c.reason);
+    }
 }
 
 TEST_F(PhotoDateTest, OrderKeysFollowTheMomentAndTheDay)
