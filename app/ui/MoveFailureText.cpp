@@ -21,6 +21,10 @@ CString MoveFailureReason(platform::MoveResult result, const CString& destinatio
     }
     case MoveResult::FolderMissing:
         return marked(RowMark::FolderMissing);
+    case MoveResult::CaseClash:
+        return marked(RowMark::CaseClash);
+    case MoveResult::CaseClashWithEarlierMove:
+        return marked(RowMark::CaseClashWithRow);
     case MoveResult::InvalidName:
     case MoveResult::InvalidPath:
         return marked(RowMark::InvalidName);

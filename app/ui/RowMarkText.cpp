@@ -13,6 +13,10 @@ QString MarkReason(RowMark mark)
         return QStringLiteral("同じ名前のﾌｫﾙﾀﾞが既にあるため変更できません。");
     case RowMark::WaitsForFailedRow:
         return QStringLiteral("同じ名前のﾌｧｲﾙの行が変更できないため変更できません。");
+    case RowMark::CaseClashWithRow:
+        return QStringLiteral("上の行と大文字と小文字だけが違うﾌｧｲﾙ名になるため変更できません。");
+    case RowMark::CaseClash:
+        return QStringLiteral("大文字と小文字だけが違う名前が既にあるため変更できません。");
     case RowMark::FolderMissing:
         return QStringLiteral("出力先のﾌｫﾙﾀﾞがないため変更できません。");
     case RowMark::IntoNewFolder:

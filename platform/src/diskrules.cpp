@@ -204,6 +204,12 @@ DiskRules DiskRulesCache::rulesOfFolderOrParent(const CString& folder)
     return parent.value_or(DiskRules{});
 }
 
+void DiskRulesCache::clear()
+{
+    const std::lock_guard lock(m_mutex);
+    m_byDevice.clear();
+}
+
 std::optional<DiskRules> diskRulesOf(const CString& folder)
 {
     return DiskRulesCache().rulesOf(folder);

@@ -2,6 +2,29 @@
 
 #include "platform/filesystem.h"
 
+#include <unordered_map>
+
+namespace {
+
+// The rules of the folders a plan's files leave and enter, each folder asked about
+// once.
+class FolderRules {
+public:
+    const platform::DiskRules& Of(const CString& folder)
+    {
+        const auto [at, added] = m_folders.try_emplace(folder);
+        if (added)
+            at->second = m_disks.rulesOfFolderOrParent(folder);
+        return at->second;
+    }
+
+private:
+    platform::DiskRulesCache m_disks;
+    std::unordered_map<CString, platform::DiskRules> m_folders;
+};
+
+} // namespace
+
 RenamePlaces PlacesFor(const ConvertSettings& settings)
 {
     const bool givenFolder = settings.outMode == OutMode::Other && !settings.outDir.empty();
@@ -40,8 +63,17 @@ bool RowUnchanged(std::string_view currentPath, std::string_view currentName, st
 std::vector<PlannedMove> BuildRenamePlan(std::span<const ListRow> rows, const RenamePlaces& places)
 {
     std::vector<PlannedMove> moves;
+    FolderRules folders;
+    // The rows of one folder are adjacent: a folder is looked up where a run begins.
+    const platform::DiskRules* sourceRules = nullptr;
+    const platform::DiskRules* destinationRules = nullptr;
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const ListRow& row = rows[i];
+        if (i == 0 || row[kCurrentPath] != rows[i - 1][kCurrentPath])
+            sourceRules = &folders.Of(places.targetDir + row[kCurrentPath]);
+        if (!destinationRules || (places.outputBase.empty() && row[kOutputPath] != rows[i - 1][kOutputPath]))
+            destinationRules = &folders.Of(places.outputBase.empty() ? places.targetDir + row[kOutputPath]
+                                                                     : places.outputBase);
         PlannedMove move{std::uint32_t(i), PathBelowTarget(places.targetDir, row[kCurrentPath], row[kCurrentName]),
                          DestinationPath(places, row)};
         if (RowUnchanged(row) || move.source == move.destination) {
@@ -55,6 +87,8 @@ std::vector<PlannedMove> BuildRenamePlan(std::span<const ListRow> rows, const Re
         // The prefix and the replacement text may bring a separator into the name, which
         // would send the file into another folder than the one the user chose.
         move.refused = !platform::isSafeFileName(row[kConvertedName]);
+        move.sourceFolding = sourceRules->folding;
+        move.destinationFolding = destinationRules->folding;
         moves.push_back(std::move(move));
     }
     return moves;

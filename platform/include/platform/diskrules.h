@@ -65,6 +65,8 @@ public:
     // pass is to make) those of the folder it would be made in; plain rules of this
     // platform's own disks where neither can be looked up.
     DiskRules rulesOfFolderOrParent(const CString& folder);
+    // Forgets every disk: another may be mounted under a device number since.
+    void clear();
 
 private:
     std::optional<DiskRules> rulesOfNative(const std::string& folder);

@@ -24,6 +24,9 @@ enum class MoveResult {
                        // replaced it while it was being copied
     InvalidName,       // a last path component that is empty, "." or ".."
     InvalidPath,       // a path that does not convert to a native name exactly
+    // Told by a pass that compares names as a disk ignoring letter case does:
+    CaseClash,                // the name is taken by one that differs only in case
+    CaseClashWithEarlierMove, // an earlier move of the pass went to a name that differs only in case
     Other,
 };
 
