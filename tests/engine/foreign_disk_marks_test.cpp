@@ -88,20 +88,24 @@ MoveResult OutcomeOf(RowMark mark)
         return MoveResult::CaseClashWithEarlierMove;
     case RowMark::CaseClash:
         return MoveResult::CaseClash;
+    case RowMark::RefusedCharacter:
+        return MoveResult::RefusedCharacter;
+    case RowMark::TrailingDotOrSpace:
+        return MoveResult::TrailingDotOrSpace;
+    case RowMark::NameTooLongForDisk:
+        return MoveResult::NameTooLongForDisk;
     default:
         return MoveResult::DestinationExists;
     }
 }
 
-// One row, by its names in UTF-8 (the file's content is its name), with its mark on
-// a disk that ignores case (exFAT, FAT32) and on one that keeps case apart (ext4,
-// NTFS), and the outcome where it is not the one its mark stands for.
-struct CaseRow {
+// One row on the disk of the test, by its names in UTF-8 (the file's content is its
+// name), with its mark, and the outcome where it is not the one its mark stands for.
+struct DiskRow {
     std::string name;
     std::string converted;
-    RowMark folding;
-    RowMark keepingCase;
-    std::optional<MoveResult> foldingOutcome = std::nullopt;
+    RowMark mark;
+    std::optional<MoveResult> outcome = std::nullopt;
 };
 
 bool IsAscii(const std::string& text)
@@ -113,13 +117,12 @@ class ForeignDiskMarks : public ::testing::TestWithParam<Disk> {
 public:
     // Makes the files, marks the rows, runs the pass and checks that each row met
     // its mark and that every file is where its outcome says, whole.
-    void MarkAndRun(const std::vector<CaseRow>& cases, const std::vector<std::string>& others,
-                    const std::vector<std::string>& folders)
+    void MarkAndRun(const std::vector<DiskRow>& cases, const std::vector<std::string>& others,
+                    const std::vector<std::string>& folders = {})
     {
         DiskFolder disk(GetParam());
         if (!disk.usable())
             GTEST_SKIP() << disk.whyNot();
-        const bool folds = GetParam() == Disk::ExFat || GetParam() == Disk::Fat32;
         // The FAT32 driver writes no name beyond ASCII.
         const auto onThisDisk = [&](const std::string& name) { return GetParam() != Disk::Fat32 || IsAscii(name); };
         TreeFiles before;
@@ -130,15 +133,13 @@ public:
         std::vector<ListRow> rows;
         std::vector<RowMark> expected;
         std::map<std::uint32_t, MoveResult> outcomes;
-        for (const CaseRow& c : cases) {
+        for (const DiskRow& c : cases) {
             if (!onThisDisk(c.name) || !onThisDisk(c.converted))
                 continue;
             before[c.name] = c.name;
-            const RowMark mark = folds ? c.folding : c.keepingCase;
-            if (mark != RowMark::Unchanged)
-                outcomes[std::uint32_t(rows.size())] = folds && c.foldingOutcome ? *c.foldingOutcome : OutcomeOf(mark);
+            outcomes[std::uint32_t(rows.size())] = c.outcome.value_or(OutcomeOf(c.mark));
             rows.push_back({"", Sjis(c.name), "", Sjis(c.converted)});
-            expected.push_back(mark);
+            expected.push_back(c.mark);
         }
         for (const auto& [name, content] : before)
             ASSERT_TRUE(std::ofstream(disk.path() + "/" + name, std::ios::binary) << content) << name;
@@ -177,7 +178,16 @@ public:
 TEST_P(ForeignDiskMarks, NamesCompareAsTheDiskComparesThem)
 {
     using M = RowMark;
-    const std::vector<CaseRow> cases = {
+    // Each row's mark where the disk ignores case (exFAT, FAT32) and where it keeps
+    // case apart (ext4, NTFS), and the outcome where that differs from the mark's.
+    struct CaseRow {
+        std::string name;
+        std::string converted;
+        RowMark folding;
+        RowMark keepingCase;
+        std::optional<MoveResult> foldingOutcome = std::nullopt;
+    };
+    const std::vector<CaseRow> table = {
         {"a.jpg", "X.jpg", M::Renames, M::Renames},
         {"b.jpg", "x.jpg", M::CaseClashWithRow, M::Renames},
         {"c.jpg", "KEEP.jpg", M::CaseClash, M::Renames},
@@ -199,7 +209,57 @@ TEST_P(ForeignDiskMarks, NamesCompareAsTheDiskComparesThem)
         {"α.jpg", "Ω.jpg", M::Renames, M::Renames},
         {"ω.jpg", "γ.jpg", M::Renames, M::Renames},
     };
-    MarkAndRun(cases, {"keep.jpg", "stay.jpg", "ｂ.jpg"}, {"sub"});
+    const bool folds = GetParam() == Disk::ExFat || GetParam() == Disk::Fat32;
+    std::vector<DiskRow> rows;
+    for (const CaseRow& c : table)
+        rows.push_back({c.name, c.converted, folds ? c.folding : c.keepingCase, folds ? c.foldingOutcome : std::nullopt});
+    MarkAndRun(rows, {"keep.jpg", "stay.jpg", "ｂ.jpg"}, {"sub"});
+}
+
+std::string Times(int count, const std::string& text)
+{
+    std::string all;
+    for (int i = 0; i < count; ++i)
+        all += text;
+    return all;
+}
+
+// Windows' disks refuse " : < > ? | (a "*" is no file name anywhere here) and a name
+// ending in a dot or a space (NTFS's driver takes them, but Windows must open these
+// files next); a character whose
+// trail byte is "|" (－ 0x817C) is none of them. Names are as long as 255 UTF-16
+// units there and 255 bytes of UTF-8 here: 200 kana fit exFAT and NTFS, not ext4.
+// Each is refused before the driver sees it, with the file where it was.
+TEST_P(ForeignDiskMarks, NamesTheDiskCannotHoldAreRefused)
+{
+    using M = RowMark;
+    // Each row's mark on Windows' disks and on ext4.
+    struct NameRow {
+        std::string name;
+        std::string converted;
+        RowMark windows;
+        RowMark ext4;
+    };
+    const std::vector<NameRow> table = {
+        {"a.jpg", "a:b.jpg", M::RefusedCharacter, M::Renames},
+        {"b.jpg", "what?.jpg", M::RefusedCharacter, M::Renames},
+        {"c.jpg", "say \"hi\".jpg", M::RefusedCharacter, M::Renames},
+        {"d.jpg", "<d>.jpg", M::RefusedCharacter, M::Renames},
+        {"e.jpg", "e|f.jpg", M::RefusedCharacter, M::Renames},
+        {"g.jpg", "g.", M::TrailingDotOrSpace, M::Renames},
+        {"h.jpg", "h ", M::TrailingDotOrSpace, M::Renames},
+        {"i.jpg", "－.jpg", M::Renames, M::Renames},
+        {"j.jpg", Times(251, "j") + ".jpg", M::Renames, M::Renames},
+        {"k.jpg", Times(252, "k") + ".jpg", M::NameTooLongForDisk, M::NameTooLongForDisk},
+        {"l.jpg", Times(200, "あ"), M::Renames, M::NameTooLongForDisk},
+        {"m.jpg", Times(81, "あ") + ".jpg", M::Renames, M::Renames}, // 247 bytes
+        {"n.jpg", Times(86, "ｱ"), M::Renames, M::NameTooLongForDisk},   // 258 bytes
+        {"o.jpg", Times(256, "あ"), M::NameTooLongForDisk, M::NameTooLongForDisk},
+    };
+    std::vector<DiskRow> rows;
+    for (const NameRow& c : table)
+        rows.push_back({c.name, c.converted, GetParam() == Disk::Ext4 ? c.ext4 : c.windows});
+    MarkAndRun(rows, {});
 }
 
 INSTANTIATE_TEST_SUITE_P(Disks, ForeignDiskMarks, ::testing::Values(Disk::Ext4, Disk::ExFat, Disk::Fat32, Disk::Ntfs),

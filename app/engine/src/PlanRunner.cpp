@@ -74,9 +74,9 @@ public:
                 m_stopped = true;
                 break;
             }
-            if (m_moves[i].refused) {
+            if (m_moves[i].refusal) {
                 m_state[i] = State::Done;
-                m_observer.moveFinished(i, MoveResult::InvalidName);
+                m_observer.moveFinished(i, *m_moves[i].refusal);
                 continue;
             }
             RunFrom(i);
@@ -137,14 +137,14 @@ private:
         slots.reserve(m_moves.size() * 2);
         std::deque<std::string> folded;
         for (std::size_t i = 0; i < m_moves.size(); ++i) {
-            if (m_moves[i].refused)
+            if (m_moves[i].refusal)
                 continue;
             Slot& slot = slots[ComparedPath(m_moves[i].source, m_moves[i].sourceFolding, folded)];
             if (slot.source == kNone)
                 slot.source = i;
         }
         for (std::size_t i = 0; i < m_moves.size(); ++i) {
-            if (m_moves[i].refused)
+            if (m_moves[i].refusal)
                 continue;
             Slot& slot = slots[ComparedPath(m_moves[i].destination, m_moves[i].destinationFolding, folded)];
             if (slot.lastClaim != kNone) {

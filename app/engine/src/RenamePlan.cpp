@@ -23,6 +23,21 @@ private:
     std::unordered_map<CString, platform::DiskRules> m_folders;
 };
 
+std::optional<platform::MoveResult> RefusalFor(platform::NameFault fault)
+{
+    switch (fault) {
+    case platform::NameFault::RefusedCharacter:
+        return platform::MoveResult::RefusedCharacter;
+    case platform::NameFault::TrailingDotOrSpace:
+        return platform::MoveResult::TrailingDotOrSpace;
+    case platform::NameFault::TooLong:
+        return platform::MoveResult::NameTooLongForDisk;
+    case platform::NameFault::None:
+        break;
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 RenamePlaces PlacesFor(const ConvertSettings& settings)
@@ -86,7 +101,10 @@ std::vector<PlannedMove> BuildRenamePlan(std::span<const ListRow> rows, const Re
         }
         // The prefix and the replacement text may bring a separator into the name, which
         // would send the file into another folder than the one the user chose.
-        move.refused = !platform::isSafeFileName(row[kConvertedName]);
+        if (!platform::isSafeFileName(row[kConvertedName]))
+            move.refusal = platform::MoveResult::InvalidName;
+        else
+            move.refusal = RefusalFor(platform::nameFault(row[kConvertedName], *destinationRules));
         move.sourceFolding = sourceRules->folding;
         move.destinationFolding = destinationRules->folding;
         moves.push_back(std::move(move));

@@ -22,7 +22,24 @@ constexpr std::uint64_t kOutputFolderKey = 0x6f75747075742121;
 // Keys below this stand for a row's own mark.
 constexpr std::uint64_t kFirstKey = 16;
 static_assert(std::uint64_t(RowMark::Unchanged) < kFirstKey && std::uint64_t(RowMark::NotConverted) < kFirstKey
-              && std::uint64_t(RowMark::InvalidName) < kFirstKey);
+              && std::uint64_t(RowMark::InvalidName) < kFirstKey
+              && std::uint64_t(RowMark::NameTooLongForDisk) < kFirstKey);
+
+// The mark of a name its destination's disk cannot hold.
+RowMark MarkFor(platform::NameFault fault)
+{
+    switch (fault) {
+    case platform::NameFault::RefusedCharacter:
+        return RowMark::RefusedCharacter;
+    case platform::NameFault::TrailingDotOrSpace:
+        return RowMark::TrailingDotOrSpace;
+    case platform::NameFault::TooLong:
+        return RowMark::NameTooLongForDisk;
+    case platform::NameFault::None:
+        break;
+    }
+    return RowMark::Renames;
+}
 
 // Rows a task takes at a time: enough that finding its runs costs nothing per row.
 constexpr std::size_t kChunkRows = 8192;
@@ -274,6 +291,7 @@ void RowMarker::Begin(const RenamePlaces& places)
     m_sourceRuns.clear();
     m_waits.clear();
     m_exactKeys.clear();
+    m_longNames.clear();
     if (!m_places.outputBase.empty())
         m_groups.push_back({kOutputFolderKey, nullptr, {}});
 }
@@ -283,6 +301,7 @@ void RowMarker::Begin(const RenamePlaces& places)
 struct RowMarker::ChunkRuns {
     std::vector<Run> outputs;
     std::vector<Run> sources;
+    std::vector<std::size_t> longNames;
 };
 
 void RowMarker::AddRows(std::span<const ListRow> rows, std::span<const std::size_t> unconverted)
@@ -305,6 +324,7 @@ void RowMarker::AddRows(std::span<const ListRow> rows, std::span<const std::size
             m_groupRuns.push_back({run.begin, at->second});
         }
         m_sourceRuns.insert(m_sourceRuns.end(), chunk.sources.begin(), chunk.sources.end());
+        m_longNames.insert(m_longNames.end(), chunk.longNames.begin(), chunk.longNames.end());
     }
     for (std::size_t r = 0; r < m_groupRuns.size(); ++r) {
         const std::size_t end = r + 1 < m_groupRuns.size() ? m_groupRuns[r + 1].begin : m_keys.size();
@@ -341,6 +361,8 @@ void RowMarker::NoteChunk(std::size_t begin, std::size_t end, std::span<const st
             decided = RowMark::Unchanged;
         } else if (!platform::isSafeFileName(row[kConvertedName])) {
             decided = RowMark::InvalidName;
+        } else if (row[kConvertedName].size() > platform::kShortNameBytes) {
+            runs.longNames.push_back(i);
         }
         m_keys[i] = decided != RowMark::Renames ? std::uint64_t(decided) : NameKey(outputKey, row[kConvertedName]);
     }
@@ -359,11 +381,18 @@ void RowMarker::Finish(FolderSnapshot& snapshot)
             g.folder = &snapshot.Relative(g.folderKey);
     }
 
-    // Where a disk ignores case, its rows claim their names as it compares them.
+    // Where a disk ignores case, its rows claim their names as it compares them; on
+    // a disk that takes short names as they are only the long ones need a look.
     if (std::any_of(m_groups.begin(), m_groups.end(),
-                    [](const Group& g) { return g.folder->rules.folding != platform::CaseFolding::None; })) {
+                    [](const Group& g) { return g.folder->rules.folding != platform::CaseFolding::None; }))
         m_exactKeys = m_keys;
-        ForChunks(m_keys.size(), [this](std::size_t begin, std::size_t end) { FoldKeys(begin, end); });
+    if (!std::all_of(m_groups.begin(), m_groups.end(),
+                     [](const Group& g) { return platform::takesShortNamesAsTheyAre(g.folder->rules); }))
+        ForChunks(m_keys.size(), [this](std::size_t begin, std::size_t end) { ApplyDiskRules(begin, end); });
+    for (const std::size_t row : m_longNames) {
+        const Group& group = m_groups[RunAt(m_groupRuns, row)->key];
+        if (platform::takesShortNamesAsTheyAre(group.folder->rules))
+            ApplyDiskRules(group, row);
     }
 
     std::size_t slots = 0;
@@ -398,17 +427,30 @@ void RowMarker::Release()
     *this = RowMarker();
 }
 
-// The keys of the rows going into folders that ignore case, as those compare names.
-void RowMarker::FoldKeys(std::size_t begin, std::size_t end)
+// The rows of the folders whose disks need a look at every name, as those disks see
+// them: a name the disk cannot hold gets its mark, the others their keys as the disk
+// compares names.
+void RowMarker::ApplyDiskRules(std::size_t begin, std::size_t end)
 {
     auto run = RunAt(m_groupRuns, begin);
     for (std::size_t i = begin; i < end; ++i) {
         Follow(m_groupRuns, run, i);
         const Group& group = m_groups[run->key];
-        const platform::CaseFolding folding = group.folder->rules.folding;
-        if (m_keys[i] >= kFirstKey && folding != platform::CaseFolding::None)
-            m_keys[i] = ComparedKey(group.folderKey, m_rows[i][kConvertedName], folding);
+        if (!platform::takesShortNamesAsTheyAre(group.folder->rules))
+            ApplyDiskRules(group, i);
     }
+}
+
+void RowMarker::ApplyDiskRules(const Group& group, std::size_t row)
+{
+    if (m_keys[row] < kFirstKey)
+        return;
+    const CString& name = m_rows[row][kConvertedName];
+    const platform::DiskRules& rules = group.folder->rules;
+    if (const platform::NameFault fault = platform::nameFault(name, rules); fault != platform::NameFault::None)
+        m_keys[row] = std::uint64_t(MarkFor(fault));
+    else if (rules.folding != platform::CaseFolding::None)
+        m_keys[row] = ComparedKey(group.folderKey, name, rules.folding);
 }
 
 // Each row claims its destination's slot; where rows of one destination meet, the

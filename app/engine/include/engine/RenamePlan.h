@@ -16,6 +16,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -49,12 +50,16 @@ bool RowUnchanged(std::string_view currentPath, std::string_view currentName, st
                   std::string_view convertedName);
 
 // One move of a plan. A refused move is not tried: its converted name is no single
-// file name (it would put the file into another folder than the one chosen).
+// file name (it would put the file into another folder than the one chosen), or
+// one the destination's disk cannot hold, which a driver might mangle or refuse
+// with a file lost.
 struct PlannedMove {
     std::uint32_t row = 0;
     CString source;
     CString destination;
-    bool refused = false;
+    // Why the move is not tried, when it is not: InvalidName, RefusedCharacter,
+    // TrailingDotOrSpace or NameTooLongForDisk.
+    std::optional<platform::MoveResult> refusal;
     // How the disks of the source's and the destination's folders compare names:
     // moves wait for each other by names as those compare them.
     platform::CaseFolding sourceFolding = platform::CaseFolding::None;
@@ -70,7 +75,7 @@ class RenameObserver {
 public:
     virtual ~RenameObserver() = default;
     // The final outcome of the planned move at index: Moved, or why the file is still
-    // at its source. A refused move is reported as InvalidName. Where the disk ignores
+    // at its source. A refused move is reported with its refusal. Where the disk ignores
     // case, a name found taken by one differing only in case is CaseClash, or
     // CaseClashWithEarlierMove where the first move to claim it went there. Every move that the
     // run reaches is reported exactly once, when its outcome is known (a move to

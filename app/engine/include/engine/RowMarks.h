@@ -31,6 +31,10 @@ enum class RowMark : std::uint8_t {
     // On a disk that ignores letter case:
     CaseClashWithRow,  // an earlier row's destination differs only in case
     CaseClash,         // a file or folder whose name differs only in case is there
+    // Names the destination's disk cannot hold:
+    RefusedCharacter,   // " * : < > ? | on Windows' disks
+    TrailingDotOrSpace, // a last dot or space on Windows' disks
+    NameTooLongForDisk, // over the disk's limit in its own units
 };
 
 inline bool WillFail(RowMark mark)
@@ -163,7 +167,8 @@ private:
     RowMark MarkIn(const Group& group, std::size_t row) const;
     void NoteChunk(std::size_t begin, std::size_t end, std::span<const std::size_t> unconverted,
                    ChunkRuns& runs);
-    void FoldKeys(std::size_t begin, std::size_t end);
+    void ApplyDiskRules(std::size_t begin, std::size_t end);
+    void ApplyDiskRules(const Group& group, std::size_t row);
     void Claim(std::size_t begin, std::size_t end);
     void MarkMovedAway(std::size_t begin, std::size_t end, std::vector<Wait>& waits);
     void SettleWaits();
@@ -177,6 +182,8 @@ private:
     // Per row, where some destination folder ignores case: the key of the destination
     // name byte for byte. Empty where every one tells case.
     std::vector<std::uint64_t> m_exactKeys;
+    // The rows whose new names are long enough for any disk to look at their length.
+    std::vector<std::size_t> m_longNames;
     std::vector<Group> m_groups;
     std::unordered_map<std::uint64_t, std::uint32_t> m_groupByFolder;
     std::vector<Run> m_groupRuns;
