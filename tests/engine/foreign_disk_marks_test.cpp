@@ -262,6 +262,25 @@ TEST_P(ForeignDiskMarks, NamesTheDiskCannotHoldAreRefused)
     MarkAndRun(rows, {});
 }
 
+// An output folder that 変換 is to make on the disk has that disk's rules already.
+TEST_P(ForeignDiskMarks, AFolderToBeMadeHasTheRulesOfItsDisk)
+{
+    DiskFolder disk(GetParam());
+    if (!disk.usable())
+        GTEST_SKIP() << disk.whyNot();
+    TestDir source;
+    source.file("a.jpg");
+    source.file("b.jpg");
+    const std::vector<ListRow> rows = {{"", "a.jpg", "", "a:b.jpg"}, {"", "b.jpg", "", "B.jpg"}};
+    FolderSnapshot snapshot;
+    std::vector<RowMark> marks;
+
+    MarkRows(rows, {source.path(), *platform::internalPath(disk.path() + "/new")}, snapshot, marks);
+
+    const RowMark refused = GetParam() == Disk::Ext4 ? RowMark::IntoNewFolder : RowMark::RefusedCharacter;
+    EXPECT_EQ(marks, (std::vector<RowMark>{refused, RowMark::IntoNewFolder}));
+}
+
 INSTANTIATE_TEST_SUITE_P(Disks, ForeignDiskMarks, ::testing::Values(Disk::Ext4, Disk::ExFat, Disk::Fat32, Disk::Ntfs),
                          [](const auto& info) { return std::string(DiskName(info.param)); });
 
