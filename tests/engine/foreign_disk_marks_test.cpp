@@ -6,12 +6,14 @@
 
 #include "engine/RenamePlan.h"
 #include "engine/RowMarks.h"
+#include "engine/UndoRecord.h"
 
 #include "Cp932Text.h"
 #include "FuseDisk.h"
 #include "TestDir.h"
 #include "TreeContents.h"
 
+#include "platform/fileidentity.h"
 #include "platform/filesystem.h"
 
 #include <gtest/gtest.h>
@@ -279,6 +281,54 @@ TEST_P(ForeignDiskMarks, AFolderToBeMadeHasTheRulesOfItsDisk)
 
     const RowMark refused = GetParam() == Disk::Ext4 ? RowMark::IntoNewFolder : RowMark::RefusedCharacter;
     EXPECT_EQ(marks, (std::vector<RowMark>{refused, RowMark::IntoNewFolder}));
+}
+
+// Records each finished move in the undo record, as the dialog does.
+class Recorder final : public RenameObserver {
+public:
+    Recorder(std::span<const PlannedMove> moves, UndoRecord* undo) : m_moves(moves), m_undo(undo) {}
+    void moveFinished(std::size_t index, MoveResult result) override
+    {
+        results[index] = result;
+        if (result == MoveResult::Moved && m_undo)
+            m_undo->Add(m_moves[index].source, m_moves[index].destination,
+                        *platform::fileFingerprint(m_moves[index].destination, m_paths));
+    }
+
+    std::map<std::size_t, MoveResult> results;
+
+private:
+    std::span<const PlannedMove> m_moves;
+    UndoRecord* m_undo;
+    platform::PathResolver m_paths;
+};
+
+// The undo of a pass waits as the pass did, by names as the disk compares them: a
+// swap through each other's case and a chain through another case go back whole.
+TEST_P(ForeignDiskMarks, UndoTakesBackSwapsAndChainsThroughCase)
+{
+    DiskFolder disk(GetParam());
+    if (!disk.usable())
+        GTEST_SKIP() << disk.whyNot();
+    const TreeFiles before = {{"p.jpg", "p"}, {"q.jpg", "q"}, {"d.jpg", "d"}, {"e.jpg", "e"}};
+    for (const auto& [name, content] : before)
+        ASSERT_TRUE(std::ofstream(disk.path() + "/" + name) << content);
+    const std::vector<ListRow> rows = {{"", "p.jpg", "", "Q.jpg"}, {"", "q.jpg", "", "P.jpg"},
+                                       {"", "d.jpg", "", "E.jpg"}, {"", "e.jpg", "", "f.jpg"}};
+    const std::vector<PlannedMove> plan = BuildRenamePlan(rows, {*platform::internalPath(disk.path()), ""});
+    UndoRecord undo;
+    Recorder pass(plan, &undo);
+    RunRenamePlan(plan, pass);
+    undo.Seal();
+    ASSERT_EQ(Files(disk.path()), (TreeFiles{{"Q.jpg", "p"}, {"P.jpg", "q"}, {"E.jpg", "d"}, {"f.jpg", "e"}}));
+
+    const UndoRecord::Back back = undo.MovesBack();
+    Recorder undoing(back.moves, nullptr);
+    RunRenamePlan(back.moves, undoing);
+
+    EXPECT_EQ(undoing.results, (std::map<std::size_t, MoveResult>{{0, MoveResult::Moved}, {1, MoveResult::Moved},
+                                                                  {2, MoveResult::Moved}, {3, MoveResult::Moved}}));
+    EXPECT_EQ(Files(disk.path()), before);
 }
 
 INSTANTIATE_TEST_SUITE_P(Disks, ForeignDiskMarks, ::testing::Values(Disk::Ext4, Disk::ExFat, Disk::Fat32, Disk::Ntfs),

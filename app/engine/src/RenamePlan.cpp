@@ -1,5 +1,6 @@
 #include "engine/RenamePlan.h"
 
+#include "platform/cp932.h"
 #include "platform/filesystem.h"
 
 #include <unordered_map>
@@ -7,21 +8,49 @@
 namespace {
 
 // The rules of the folders a plan's files leave and enter, each folder asked about
-// once.
+// once. The paths of one folder come one after another, so a Lookup answers the
+// folder of the path before at once; a plan asks about its sources and its
+// destinations through a Lookup each.
 class FolderRules {
 public:
-    const platform::DiskRules& Of(const CString& folder)
-    {
-        const auto [at, added] = m_folders.try_emplace(folder);
-        if (added)
-            at->second = m_disks.rulesOfFolderOrParent(folder);
-        return at->second;
-    }
+    class Lookup {
+    public:
+        explicit Lookup(FolderRules& folders) : m_folders(folders) {}
+
+        const platform::DiskRules& OfFolderOf(std::string_view path)
+        {
+            const std::size_t separator = cp932::reverseFind(path, '\\');
+            const std::string_view folder = path.substr(0, separator == cp932::npos ? 0 : separator);
+            if (!m_last || folder != m_folder) {
+                const auto at = m_folders.m_folders.try_emplace(CString(folder)).first;
+                if (!at->second)
+                    at->second = m_folders.m_disks.rulesOfFolderOrParent(at->first);
+                m_folder = at->first;
+                m_last = &*at->second;
+            }
+            return *m_last;
+        }
+
+    private:
+        FolderRules& m_folders;
+        std::string_view m_folder; // a key of m_folders, which stays where it is
+        const platform::DiskRules* m_last = nullptr;
+    };
 
 private:
     platform::DiskRulesCache m_disks;
-    std::unordered_map<CString, platform::DiskRules> m_folders;
+    std::unordered_map<CString, std::optional<platform::DiskRules>> m_folders;
 };
+
+void NoteCaseFolding(std::span<PlannedMove> moves, FolderRules& folders)
+{
+    FolderRules::Lookup sources(folders);
+    FolderRules::Lookup destinations(folders);
+    for (PlannedMove& move : moves) {
+        move.sourceFolding = sources.OfFolderOf(move.source).folding;
+        move.destinationFolding = destinations.OfFolderOf(move.destination).folding;
+    }
+}
 
 std::optional<platform::MoveResult> RefusalFor(platform::NameFault fault)
 {
@@ -79,16 +108,9 @@ std::vector<PlannedMove> BuildRenamePlan(std::span<const ListRow> rows, const Re
 {
     std::vector<PlannedMove> moves;
     FolderRules folders;
-    // The rows of one folder are adjacent: a folder is looked up where a run begins.
-    const platform::DiskRules* sourceRules = nullptr;
-    const platform::DiskRules* destinationRules = nullptr;
+    FolderRules::Lookup destinations(folders);
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const ListRow& row = rows[i];
-        if (i == 0 || row[kCurrentPath] != rows[i - 1][kCurrentPath])
-            sourceRules = &folders.Of(places.targetDir + row[kCurrentPath]);
-        if (!destinationRules || (places.outputBase.empty() && row[kOutputPath] != rows[i - 1][kOutputPath]))
-            destinationRules = &folders.Of(places.outputBase.empty() ? places.targetDir + row[kOutputPath]
-                                                                     : places.outputBase);
         PlannedMove move{std::uint32_t(i), PathBelowTarget(places.targetDir, row[kCurrentPath], row[kCurrentName]),
                          DestinationPath(places, row)};
         if (RowUnchanged(row) || move.source == move.destination) {
@@ -104,10 +126,16 @@ std::vector<PlannedMove> BuildRenamePlan(std::span<const ListRow> rows, const Re
         if (!platform::isSafeFileName(row[kConvertedName]))
             move.refusal = platform::MoveResult::InvalidName;
         else
-            move.refusal = RefusalFor(platform::nameFault(row[kConvertedName], *destinationRules));
-        move.sourceFolding = sourceRules->folding;
-        move.destinationFolding = destinationRules->folding;
+            move.refusal =
+                RefusalFor(platform::nameFault(row[kConvertedName], destinations.OfFolderOf(move.destination)));
         moves.push_back(std::move(move));
     }
+    NoteCaseFolding(moves, folders);
     return moves;
+}
+
+void NoteCaseFolding(std::span<PlannedMove> moves)
+{
+    FolderRules folders;
+    NoteCaseFolding(moves, folders);
 }

@@ -71,6 +71,11 @@ struct PlannedMove {
 // which writes that name in UTF-8. Each folder's disk rules are read once.
 std::vector<PlannedMove> BuildRenamePlan(std::span<const ListRow> rows, const RenamePlaces& places);
 
+// Notes in each move how the disks of its source's and destination's folders fold
+// case, each folder looked up once. BuildRenamePlan does so; a plan made from a
+// record (an undo, the recovery of a pass) does it before it runs.
+void NoteCaseFolding(std::span<PlannedMove> moves);
+
 class RenameObserver {
 public:
     virtual ~RenameObserver() = default;
