@@ -21,6 +21,16 @@ CString MoveFailureReason(platform::MoveResult result, const CString& destinatio
     }
     case MoveResult::FolderMissing:
         return marked(RowMark::FolderMissing);
+    case MoveResult::CaseClash:
+        return marked(RowMark::CaseClash);
+    case MoveResult::CaseClashWithEarlierMove:
+        return marked(RowMark::CaseClashWithRow);
+    case MoveResult::RefusedCharacter:
+        return marked(RowMark::RefusedCharacter);
+    case MoveResult::TrailingDotOrSpace:
+        return marked(RowMark::TrailingDotOrSpace);
+    case MoveResult::NameTooLongForDisk:
+        return marked(RowMark::NameTooLongForDisk);
     case MoveResult::InvalidName:
     case MoveResult::InvalidPath:
         return marked(RowMark::InvalidName);

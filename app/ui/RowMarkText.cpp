@@ -13,6 +13,16 @@ QString MarkReason(RowMark mark)
         return QStringLiteral("同じ名前のﾌｫﾙﾀﾞが既にあるため変更できません。");
     case RowMark::WaitsForFailedRow:
         return QStringLiteral("同じ名前のﾌｧｲﾙの行が変更できないため変更できません。");
+    case RowMark::CaseClashWithRow:
+        return QStringLiteral("上の行と大文字と小文字だけが違うﾌｧｲﾙ名になるため変更できません。");
+    case RowMark::CaseClash:
+        return QStringLiteral("大文字と小文字だけが違う名前が既にあるため変更できません。");
+    case RowMark::RefusedCharacter:
+        return QStringLiteral("出力先のﾃﾞｨｽｸでは使えない文字 (\" * : < > ? |) がﾌｧｲﾙ名にあるため変更できません。");
+    case RowMark::TrailingDotOrSpace:
+        return QStringLiteral("出力先のﾃﾞｨｽｸではﾌｧｲﾙ名の最後に点や空白を使えないため変更できません。");
+    case RowMark::NameTooLongForDisk:
+        return QStringLiteral("ﾌｧｲﾙ名が出力先のﾃﾞｨｽｸには長すぎるため変更できません。");
     case RowMark::FolderMissing:
         return QStringLiteral("出力先のﾌｫﾙﾀﾞがないため変更できません。");
     case RowMark::IntoNewFolder:

@@ -72,8 +72,9 @@ std::optional<DiskKind> formatOnDevice(const std::string& device)
     return std::nullopt;
 }
 
-// The rules of a disk of Windows' kind: names compared without case (exFAT and FAT;
-// an NTFS driver keeps the names of this platform apart), Windows' characters and
+// The rules of a disk of Windows' kind: names compared without case (exFAT and FAT,
+// FAT's drivers by ASCII alone; an NTFS driver keeps the names of this platform
+// apart), Windows' characters and
 // trailing dots and spaces refused, 255 UTF-16 units, and neither owners nor modes
 // nor extended attributes but on NTFS, which also has hard links.
 DiskRules windowsDisk(DiskKind kind, std::string type)
@@ -81,7 +82,9 @@ DiskRules windowsDisk(DiskKind kind, std::string type)
     DiskRules rules;
     rules.kind = kind;
     rules.type = std::move(type);
-    rules.foldsCase = kind != DiskKind::Ntfs;
+    rules.folding = kind == DiskKind::Ntfs ? CaseFolding::None
+                  : kind == DiskKind::Fat  ? CaseFolding::Ascii
+                                           : CaseFolding::Unicode;
     rules.windowsNames = true;
     rules.unit = LengthUnit::Utf16Units;
     rules.hardLinks = kind == DiskKind::Ntfs;
@@ -100,7 +103,8 @@ bool isUnnamedFileType(const std::string& type)
     return false;
 }
 
-DiskRules rulesFor(const Mount& mount, int folder)
+// The rules every folder of the file system shares.
+DiskRules rulesFor(const Mount& mount)
 {
     const std::string& type = mount.type;
     const bool fuse = type == "fuseblk" || type.rfind("fuse.", 0) == 0;
@@ -124,14 +128,12 @@ DiskRules rulesFor(const Mount& mount, int folder)
     } else if (type == "cifs" || type == "smb3" || type.rfind("nfs", 0) == 0) {
         rules.kind = DiskKind::Network;
         rules.type = type;
-        rules.foldsCase = rules.windowsNames = type == "cifs" || type == "smb3";
+        rules.windowsNames = type == "cifs" || type == "smb3";
+        rules.folding = rules.windowsNames ? CaseFolding::Unicode : CaseFolding::None;
         rules.unnamedFiles = false;
     } else {
         rules.type = type;
         rules.unnamedFiles = isUnnamedFileType(type);
-        // An ext4 folder can compare its names without case (chattr +F).
-        unsigned flags = 0;
-        rules.foldsCase = ioctl(folder, FS_IOC_GETFLAGS, &flags) == 0 && (flags & FS_CASEFOLD_FL) != 0;
     }
     // No FUSE driver here passes the no-replace flag on; the kernel's own drivers of
     // these formats take it.
@@ -139,27 +141,78 @@ DiskRules rulesFor(const Mount& mount, int folder)
     return rules;
 }
 
+// The rules of the open folder, from those of its file system: an ext4 folder can
+// compare its names without case (chattr +F), its own flag. The kernel folds and
+// normalizes such names by Unicode's tables.
+DiskRules rulesForFolder(DiskRules rules, int folder)
+{
+    unsigned flags = 0;
+    if (rules.kind == DiskKind::Unix && ioctl(folder, FS_IOC_GETFLAGS, &flags) == 0 && (flags & FS_CASEFOLD_FL) != 0)
+        rules.folding = CaseFolding::Unicode;
+    return rules;
+}
+
 } // namespace
+
+std::optional<DiskRules> DiskRulesCache::rulesOf(const CString& folder)
+{
+    const auto native = nativePath(folder);
+    return native ? rulesOfNative(*native) : std::nullopt;
+}
+
+std::optional<DiskRules> DiskRulesCache::rulesOfNative(const std::string& folder)
+{
+    const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return std::nullopt;
+    std::optional<DiskRules> disk;
+    struct stat st {};
+    if (fstat(fd, &st) == 0) {
+        {
+            const std::lock_guard lock(m_mutex);
+            if (const auto known = m_byDevice.find(st.st_dev); known != m_byDevice.end())
+                disk = known->second;
+        }
+        // Two threads may both read the mount table for a new disk; they find the same.
+        struct statfs fs {};
+        if (!disk && fstatfs(fd, &fs) == 0) {
+            disk = rulesFor(mountOf(st.st_dev).value_or(Mount{}));
+            if (disk->unit == LengthUnit::Bytes && fs.f_namelen > 0)
+                disk->nameLimit = static_cast<std::size_t>(fs.f_namelen);
+            const std::lock_guard lock(m_mutex);
+            m_byDevice.emplace(st.st_dev, *disk);
+        }
+    }
+    std::optional<DiskRules> rules;
+    if (disk)
+        rules = rulesForFolder(std::move(*disk), fd);
+    close(fd);
+    return rules;
+}
+
+DiskRules DiskRulesCache::rulesOfFolderOrParent(const CString& folder)
+{
+    auto native = nativePath(folder);
+    if (!native || native->empty())
+        return DiskRules{};
+    if (auto rules = rulesOfNative(*native))
+        return *rules;
+    while (native->size() > 1 && native->back() == '/')
+        native->pop_back();
+    const std::size_t slash = native->rfind('/');
+    const auto parent = rulesOfNative(slash == std::string::npos ? "." : slash == 0 ? "/" : native->substr(0, slash));
+    return parent.value_or(DiskRules{});
+}
+
+void DiskRulesCache::clear()
+{
+    const std::lock_guard lock(m_mutex);
+    m_byDevice.clear();
+}
 
 std::optional<DiskRules> diskRulesOf(const CString& folder)
 {
-    const auto native = nativePath(folder);
-    if (!native)
-        return std::nullopt;
-    const int fd = open(native->c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return std::nullopt;
-    struct stat st {};
-    struct statfs fs {};
-    std::optional<DiskRules> rules;
-    if (fstat(fd, &st) == 0 && fstatfs(fd, &fs) == 0) {
-        const auto mount = mountOf(st.st_dev);
-        rules = rulesFor(mount.value_or(Mount{}), fd);
-        if (rules->unit == LengthUnit::Bytes && fs.f_namelen > 0)
-            rules->nameLimit = static_cast<std::size_t>(fs.f_namelen);
-    }
-    close(fd);
-    return rules;
+    return DiskRulesCache().rulesOf(folder);
 }
 
 } // namespace platform

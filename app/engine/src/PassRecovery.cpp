@@ -169,6 +169,7 @@ std::vector<PlannedMove> UnfinishedPass::FinishingMoves() const
         else if (m_where[i] == Where::Temporary)
             moves.push_back({i, m_temporary[i], planned.destination});
     }
+    NoteCaseFolding(moves);
     return moves;
 }
 
@@ -182,6 +183,7 @@ std::vector<PlannedMove> UnfinishedPass::TakingBackMoves() const
         else if (m_where[i] != Where::Source && !m_temporary[i].empty())
             moves.push_back({i, m_temporary[i], planned.source});
     }
+    NoteCaseFolding(moves);
     return moves;
 }
 

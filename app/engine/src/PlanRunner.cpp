@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <deque>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -16,6 +17,36 @@ namespace {
 using platform::MoveResult;
 
 constexpr std::size_t kNone = std::size_t(-1);
+
+// Where the name of a path begins.
+std::size_t NameStart(std::string_view path)
+{
+    const std::size_t separator = cp932::reverseFind(path, '\\');
+    return separator == cp932::npos ? 0 : separator + 1;
+}
+
+// The path as its disk compares it: its folder as it is, its name folded as the disk
+// folds case. Paths that need folding are kept in store.
+std::string_view ComparedPath(const CString& path, platform::CaseFolding folding, std::deque<std::string>& store)
+{
+    if (folding == platform::CaseFolding::None)
+        return path;
+    const std::size_t nameStart = NameStart(path);
+    return store.emplace_back(path.substr(0, nameStart)
+                              + platform::comparedName(std::string_view(path).substr(nameStart), folding));
+}
+
+// Whether the folder of path holds an entry of exactly its name, rather than one that
+// only a disk ignoring case takes for it.
+bool HoldsTheNameItself(const CString& path)
+{
+    const std::size_t nameStart = NameStart(path);
+    std::vector<platform::DirEntry> entries;
+    if (nameStart == 0 || !platform::listDirectory(path.substr(0, nameStart - 1), entries))
+        return true;
+    const std::string_view name = std::string_view(path).substr(nameStart);
+    return std::any_of(entries.begin(), entries.end(), [&](const platform::DirEntry& e) { return e.name == name; });
+}
 
 // Runs one plan. Each planned move's outcome goes to the observer as the move pass
 // reports it, so moves to another file system can be finished together. The steps
@@ -43,9 +74,9 @@ public:
                 m_stopped = true;
                 break;
             }
-            if (m_moves[i].refused) {
+            if (m_moves[i].refusal) {
                 m_state[i] = State::Done;
-                m_observer.moveFinished(i, MoveResult::InvalidName);
+                m_observer.moveFinished(i, *m_moves[i].refusal);
                 continue;
             }
             RunFrom(i);
@@ -57,7 +88,7 @@ public:
     void moveFinished(std::size_t tag, MoveResult result) override
     {
         if (tag < m_moves.size())
-            m_observer.moveFinished(tag, result);
+            m_observer.moveFinished(tag, result == MoveResult::DestinationExists ? WhyTaken(tag) : result);
         else if (tag == m_stepTag)
             m_stepResult = result;
     }
@@ -72,12 +103,30 @@ public:
     void flushed() override { m_observer.batchFlushed(); }
 
 private:
+    // Why the destination of the move at index was taken: on a disk that ignores case,
+    // a name that differs from it only in case may be what was there, or where the
+    // first move to claim that name went.
+    MoveResult WhyTaken(std::size_t index) const
+    {
+        const PlannedMove& move = m_moves[index];
+        if (move.destinationFolding == platform::CaseFolding::None)
+            return MoveResult::DestinationExists;
+        std::size_t first = index;
+        while (m_behindClaim[first])
+            first = m_after[first];
+        if (first != index)
+            return m_moves[first].destination == move.destination ? MoveResult::DestinationExists
+                                                                  : MoveResult::CaseClashWithEarlierMove;
+        return HoldsTheNameItself(move.destination) ? MoveResult::DestinationExists : MoveResult::CaseClash;
+    }
+
     // Each move waits for at most one other. The first move in list order that names
     // a destination waits for the move whose source that destination is; each later
     // one waits for the one before it, since only once the earlier claims are settled
     // is it known whether the name is still free for it (the kernel refuses it unless
     // they failed). A move that frees a name thus always runs before the move waiting
-    // for that name, whatever else claims the name it goes to itself.
+    // for that name, whatever else claims the name it goes to itself. Names are
+    // compared as their disks compare them.
     void LinkWaits()
     {
         struct Slot {
@@ -86,17 +135,18 @@ private:
         };
         std::unordered_map<std::string_view, Slot> slots;
         slots.reserve(m_moves.size() * 2);
+        std::deque<std::string> folded;
         for (std::size_t i = 0; i < m_moves.size(); ++i) {
-            if (m_moves[i].refused)
+            if (m_moves[i].refusal)
                 continue;
-            Slot& slot = slots[m_moves[i].source];
+            Slot& slot = slots[ComparedPath(m_moves[i].source, m_moves[i].sourceFolding, folded)];
             if (slot.source == kNone)
                 slot.source = i;
         }
         for (std::size_t i = 0; i < m_moves.size(); ++i) {
-            if (m_moves[i].refused)
+            if (m_moves[i].refusal)
                 continue;
-            Slot& slot = slots[m_moves[i].destination];
+            Slot& slot = slots[ComparedPath(m_moves[i].destination, m_moves[i].destinationFolding, folded)];
             if (slot.lastClaim != kNone) {
                 m_after[i] = slot.lastClaim;
                 m_behindClaim[i] = true;
@@ -190,8 +240,7 @@ private:
     MoveResult Park(std::size_t member, const CString& from, CString& temporary)
     {
         static std::atomic<unsigned> counter{0};
-        const std::size_t separator = cp932::reverseFind(from, '\\');
-        const std::size_t nameStart = separator == cp932::npos ? 0 : separator + 1;
+        const std::size_t nameStart = NameStart(from);
         const std::string_view name = std::string_view(from).substr(nameStart);
         for (int attempt = 0; attempt < 100; ++attempt) {
             temporary = from.substr(0, nameStart) + platform::temporaryName(name, platform::kSwapTemporary, counter++);

@@ -1,6 +1,73 @@
 #include "engine/RenamePlan.h"
 
+#include "platform/cp932.h"
 #include "platform/filesystem.h"
+
+#include <unordered_map>
+
+namespace {
+
+// The rules of the folders a plan's files leave and enter, each folder asked about
+// once. The paths of one folder come one after another, so a Lookup answers the
+// folder of the path before at once; a plan asks about its sources and its
+// destinations through a Lookup each.
+class FolderRules {
+public:
+    class Lookup {
+    public:
+        explicit Lookup(FolderRules& folders) : m_folders(folders) {}
+
+        const platform::DiskRules& OfFolderOf(std::string_view path)
+        {
+            const std::size_t separator = cp932::reverseFind(path, '\\');
+            const std::string_view folder = path.substr(0, separator == cp932::npos ? 0 : separator);
+            if (!m_last || folder != m_folder) {
+                const auto at = m_folders.m_folders.try_emplace(CString(folder)).first;
+                if (!at->second)
+                    at->second = m_folders.m_disks.rulesOfFolderOrParent(at->first);
+                m_folder = at->first;
+                m_last = &*at->second;
+            }
+            return *m_last;
+        }
+
+    private:
+        FolderRules& m_folders;
+        std::string_view m_folder; // a key of m_folders, which stays where it is
+        const platform::DiskRules* m_last = nullptr;
+    };
+
+private:
+    platform::DiskRulesCache m_disks;
+    std::unordered_map<CString, std::optional<platform::DiskRules>> m_folders;
+};
+
+void NoteCaseFolding(std::span<PlannedMove> moves, FolderRules& folders)
+{
+    FolderRules::Lookup sources(folders);
+    FolderRules::Lookup destinations(folders);
+    for (PlannedMove& move : moves) {
+        move.sourceFolding = sources.OfFolderOf(move.source).folding;
+        move.destinationFolding = destinations.OfFolderOf(move.destination).folding;
+    }
+}
+
+std::optional<platform::MoveResult> RefusalFor(platform::NameFault fault)
+{
+    switch (fault) {
+    case platform::NameFault::RefusedCharacter:
+        return platform::MoveResult::RefusedCharacter;
+    case platform::NameFault::TrailingDotOrSpace:
+        return platform::MoveResult::TrailingDotOrSpace;
+    case platform::NameFault::TooLong:
+        return platform::MoveResult::NameTooLongForDisk;
+    case platform::NameFault::None:
+        break;
+    }
+    return std::nullopt;
+}
+
+} // namespace
 
 RenamePlaces PlacesFor(const ConvertSettings& settings)
 {
@@ -40,6 +107,8 @@ bool RowUnchanged(std::string_view currentPath, std::string_view currentName, st
 std::vector<PlannedMove> BuildRenamePlan(std::span<const ListRow> rows, const RenamePlaces& places)
 {
     std::vector<PlannedMove> moves;
+    FolderRules folders;
+    FolderRules::Lookup destinations(folders);
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const ListRow& row = rows[i];
         PlannedMove move{std::uint32_t(i), PathBelowTarget(places.targetDir, row[kCurrentPath], row[kCurrentName]),
@@ -54,8 +123,19 @@ std::vector<PlannedMove> BuildRenamePlan(std::span<const ListRow> rows, const Re
         }
         // The prefix and the replacement text may bring a separator into the name, which
         // would send the file into another folder than the one the user chose.
-        move.refused = !platform::isSafeFileName(row[kConvertedName]);
+        if (!platform::isSafeFileName(row[kConvertedName]))
+            move.refusal = platform::MoveResult::InvalidName;
+        else
+            move.refusal =
+                RefusalFor(platform::nameFault(row[kConvertedName], destinations.OfFolderOf(move.destination)));
         moves.push_back(std::move(move));
     }
+    NoteCaseFolding(moves, folders);
     return moves;
+}
+
+void NoteCaseFolding(std::span<PlannedMove> moves)
+{
+    FolderRules folders;
+    NoteCaseFolding(moves, folders);
 }

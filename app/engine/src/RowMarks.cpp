@@ -20,9 +20,26 @@ namespace {
 constexpr std::uint64_t kOutputFolderKey = 0x6f75747075742121;
 
 // Keys below this stand for a row's own mark.
-constexpr std::uint64_t kFirstKey = 8;
+constexpr std::uint64_t kFirstKey = 16;
 static_assert(std::uint64_t(RowMark::Unchanged) < kFirstKey && std::uint64_t(RowMark::NotConverted) < kFirstKey
-              && std::uint64_t(RowMark::InvalidName) < kFirstKey);
+              && std::uint64_t(RowMark::InvalidName) < kFirstKey
+              && std::uint64_t(RowMark::NameTooLongForDisk) < kFirstKey);
+
+// The mark of a name its destination's disk cannot hold.
+RowMark MarkFor(platform::NameFault fault)
+{
+    switch (fault) {
+    case platform::NameFault::RefusedCharacter:
+        return RowMark::RefusedCharacter;
+    case platform::NameFault::TrailingDotOrSpace:
+        return RowMark::TrailingDotOrSpace;
+    case platform::NameFault::TooLong:
+        return RowMark::NameTooLongForDisk;
+    case platform::NameFault::None:
+        break;
+    }
+    return RowMark::Renames;
+}
 
 // Rows a task takes at a time: enough that finding its runs costs nothing per row.
 constexpr std::size_t kChunkRows = 8192;
@@ -77,6 +94,13 @@ std::uint64_t NameKey(std::uint64_t folderKey, std::string_view name)
     return Mix(folderKey * 0x9e3779b97f4a7c15 + std::hash<std::string_view>{}(name));
 }
 
+// The key of a name as a disk folding case that way compares it.
+std::uint64_t ComparedKey(std::uint64_t folderKey, std::string_view name, platform::CaseFolding folding)
+{
+    return folding == platform::CaseFolding::None ? NameKey(folderKey, name)
+                                                  : NameKey(folderKey, platform::comparedName(name, folding));
+}
+
 // Where a key's probe begins among slots places: the keys are mixed, so their high
 // bits spread evenly over any length.
 std::size_t Home(std::uint64_t key, std::size_t slots)
@@ -93,15 +117,21 @@ std::size_t SlotsFor(std::size_t count)
 
 // Every entry of a folder, files and folders alike: a folder of the destination's
 // name blocks the move as well, and so does a twin of a name, which stays when the
-// listed file of that name moves away.
-void ReadFolder(const CString& path, std::uint64_t folderKey, FolderSnapshot::Folder& folder)
+// listed file of that name moves away. Where the disk ignores case, every entry is
+// also noted byte for byte, to tell its own name from one differing in case.
+void ReadFolder(const CString& path, std::uint64_t folderKey, platform::DiskRulesCache& disks,
+                FolderSnapshot::Folder& folder)
 {
+    folder.rules = disks.rulesOfFolderOrParent(path);
+    const platform::CaseFolding folding = folder.rules.folding;
     std::vector<platform::DirEntry> entries;
     folder.exists = platform::listDirectory(path, entries);
     folder.names.Reserve(entries.size());
     for (const platform::DirEntry& entry : entries) {
-        const std::uint64_t key = NameKey(folderKey, entry.name);
+        const std::uint64_t key = ComparedKey(folderKey, entry.name, folding);
         folder.names.Insert(key);
+        if (folding != platform::CaseFolding::None)
+            folder.exactNames.Insert(NameKey(folderKey, entry.name));
         if (entry.isDirectory)
             folder.folders.Insert(key);
         if (entry.hasTwin)
@@ -157,14 +187,15 @@ bool KeySet::Contains(std::uint64_t key) const
 // Reads the folders, several at once: after a refill every folder of the list is
 // new, and listing them all one by one would take as long again as the walk.
 static std::vector<std::pair<std::uint64_t, FolderSnapshot::Folder>>
-ReadFolders(const CString& targetDir, const std::vector<std::pair<std::uint64_t, CString>>& folders)
+ReadFolders(const CString& targetDir, const std::vector<std::pair<std::uint64_t, CString>>& folders,
+            platform::DiskRulesCache& disks)
 {
     std::vector<std::pair<std::uint64_t, FolderSnapshot::Folder>> read(folders.size());
     std::atomic<std::size_t> next{0};
     const auto readSome = [&] {
         for (std::size_t i; (i = next++) < folders.size();) {
             read[i].first = folders[i].first;
-            ReadFolder(targetDir + '\\' + folders[i].second, folders[i].first, read[i].second);
+            ReadFolder(targetDir + '\\' + folders[i].second, folders[i].first, disks, read[i].second);
         }
     };
     const std::size_t helpers =
@@ -190,6 +221,7 @@ void FolderSnapshot::Clear()
     m_relative.clear();
     m_outputRead = false;
     m_output = {};
+    m_disks.clear();
 }
 
 void FolderSnapshot::Prefetch(const CString& targetDir, std::vector<CString> folders)
@@ -200,8 +232,9 @@ void FolderSnapshot::Prefetch(const CString& targetDir, std::vector<CString> fol
     for (CString& folder : folders)
         keyed.emplace_back(FolderKey(folder), std::move(folder));
     m_prefetchTarget = targetDir;
-    m_prefetch = std::async(std::launch::async, [targetDir, keyed = std::move(keyed)] {
-        return ReadFolders(targetDir, keyed);
+    // The snapshot waits for the prefetch before its disks' rules go.
+    m_prefetch = std::async(std::launch::async, [this, targetDir, keyed = std::move(keyed)] {
+        return ReadFolders(targetDir, keyed, m_disks);
     });
 }
 
@@ -231,7 +264,7 @@ void FolderSnapshot::ReadRelative(const CString& targetDir,
         if (!m_relative.count(key))
             unknown.emplace_back(key, CString(folder));
     }
-    for (auto& [key, folder] : ReadFolders(targetDir, unknown))
+    for (auto& [key, folder] : ReadFolders(targetDir, unknown, m_disks))
         m_relative.emplace(key, std::move(folder));
 }
 
@@ -240,7 +273,7 @@ const FolderSnapshot::Folder& FolderSnapshot::Output(const CString& outputFolder
     if (!m_outputRead || outputFolder != m_outputFolder) {
         m_output = {};
         m_outputFolder = outputFolder;
-        ReadFolder(outputFolder, kOutputFolderKey, m_output);
+        ReadFolder(outputFolder, kOutputFolderKey, m_disks, m_output);
         // 変換 offers to make a missing output folder, one level below a folder.
         m_output.creatable = !m_output.exists && platform::canMakeDirectory(outputFolder);
         m_outputRead = true;
@@ -257,6 +290,8 @@ void RowMarker::Begin(const RenamePlaces& places)
     m_groupRuns.clear();
     m_sourceRuns.clear();
     m_waits.clear();
+    m_exactKeys.clear();
+    m_longNames.clear();
     if (!m_places.outputBase.empty())
         m_groups.push_back({kOutputFolderKey, nullptr, {}});
 }
@@ -266,6 +301,7 @@ void RowMarker::Begin(const RenamePlaces& places)
 struct RowMarker::ChunkRuns {
     std::vector<Run> outputs;
     std::vector<Run> sources;
+    std::vector<std::size_t> longNames;
 };
 
 void RowMarker::AddRows(std::span<const ListRow> rows, std::span<const std::size_t> unconverted)
@@ -288,6 +324,7 @@ void RowMarker::AddRows(std::span<const ListRow> rows, std::span<const std::size
             m_groupRuns.push_back({run.begin, at->second});
         }
         m_sourceRuns.insert(m_sourceRuns.end(), chunk.sources.begin(), chunk.sources.end());
+        m_longNames.insert(m_longNames.end(), chunk.longNames.begin(), chunk.longNames.end());
     }
     for (std::size_t r = 0; r < m_groupRuns.size(); ++r) {
         const std::size_t end = r + 1 < m_groupRuns.size() ? m_groupRuns[r + 1].begin : m_keys.size();
@@ -324,6 +361,8 @@ void RowMarker::NoteChunk(std::size_t begin, std::size_t end, std::span<const st
             decided = RowMark::Unchanged;
         } else if (!platform::isSafeFileName(row[kConvertedName])) {
             decided = RowMark::InvalidName;
+        } else if (row[kConvertedName].size() > platform::kShortNameBytes) {
+            runs.longNames.push_back(i);
         }
         m_keys[i] = decided != RowMark::Renames ? std::uint64_t(decided) : NameKey(outputKey, row[kConvertedName]);
     }
@@ -340,6 +379,20 @@ void RowMarker::Finish(FolderSnapshot& snapshot)
         snapshot.ReadRelative(m_places.targetDir, folders);
         for (Group& g : m_groups)
             g.folder = &snapshot.Relative(g.folderKey);
+    }
+
+    // Where a disk ignores case, its rows claim their names as it compares them; on
+    // a disk that takes short names as they are only the long ones need a look.
+    if (std::any_of(m_groups.begin(), m_groups.end(),
+                    [](const Group& g) { return g.folder->rules.folding != platform::CaseFolding::None; }))
+        m_exactKeys = m_keys;
+    if (!std::all_of(m_groups.begin(), m_groups.end(),
+                     [](const Group& g) { return platform::takesShortNamesAsTheyAre(g.folder->rules); }))
+        ForChunks(m_keys.size(), [this](std::size_t begin, std::size_t end) { ApplyDiskRules(begin, end); });
+    for (const std::size_t row : m_longNames) {
+        const Group& group = m_groups[RunAt(m_groupRuns, row)->key];
+        if (platform::takesShortNamesAsTheyAre(group.folder->rules))
+            ApplyDiskRules(group, row);
     }
 
     std::size_t slots = 0;
@@ -374,6 +427,32 @@ void RowMarker::Release()
     *this = RowMarker();
 }
 
+// The rows of the folders whose disks need a look at every name, as those disks see
+// them: a name the disk cannot hold gets its mark, the others their keys as the disk
+// compares names.
+void RowMarker::ApplyDiskRules(std::size_t begin, std::size_t end)
+{
+    auto run = RunAt(m_groupRuns, begin);
+    for (std::size_t i = begin; i < end; ++i) {
+        Follow(m_groupRuns, run, i);
+        const Group& group = m_groups[run->key];
+        if (!platform::takesShortNamesAsTheyAre(group.folder->rules))
+            ApplyDiskRules(group, i);
+    }
+}
+
+void RowMarker::ApplyDiskRules(const Group& group, std::size_t row)
+{
+    if (m_keys[row] < kFirstKey)
+        return;
+    const CString& name = m_rows[row][kConvertedName];
+    const platform::DiskRules& rules = group.folder->rules;
+    if (const platform::NameFault fault = platform::nameFault(name, rules); fault != platform::NameFault::None)
+        m_keys[row] = std::uint64_t(MarkFor(fault));
+    else if (rules.folding != platform::CaseFolding::None)
+        m_keys[row] = ComparedKey(group.folderKey, name, rules.folding);
+}
+
 // Each row claims its destination's slot; where rows of one destination meet, the
 // earliest in list order keeps it, whichever thread comes first.
 void RowMarker::Claim(std::size_t begin, std::size_t end)
@@ -403,9 +482,11 @@ void RowMarker::Claim(std::size_t begin, std::size_t end)
 
 // Only the first row with a destination moves; the source of a later one stays, and
 // so does that of a row into a missing folder. A source is taken for the file a
-// claim names only when their folders and names are equal byte for byte, so that a
-// clash of keys never hides a file that stays in the way. Each claim whose file
-// moves away is noted in waits with the row that moves it, which may still fail.
+// claim names only when their folders are equal byte for byte and their names as the
+// disk compares them, so that a clash of keys never hides a file that stays in the
+// way. Each claim whose file moves away is noted in waits with the row that moves
+// it, which may still fail; a row that only changes the case of its own name frees
+// its destination itself.
 void RowMarker::MarkMovedAway(std::size_t begin, std::size_t end, std::vector<Wait>& waits)
 {
     auto groupRun = RunAt(m_groupRuns, begin);
@@ -435,16 +516,22 @@ void RowMarker::MarkMovedAway(std::size_t begin, std::size_t end, std::vector<Wa
             continue;
         const ListRow& moving = m_rows[i];
         // The source's key is the key a destination of that name in its folder has.
+        const platform::CaseFolding folding = sourceGroup->folder->rules.folding;
         const std::atomic_ref<std::uint32_t> slot =
-            Shared(m_claims[Slot(*sourceGroup, NameKey(sourceRun->key, moving[kCurrentName]))]);
+            Shared(m_claims[Slot(*sourceGroup, ComparedKey(sourceRun->key, moving[kCurrentName], folding))]);
         const std::uint32_t claim = slot.load(std::memory_order_relaxed);
         if (claim == 0)
             continue;
         const std::uint32_t claimantRow = (claim & ~kMovedAway) - 1;
         const ListRow& claimant = m_rows[claimantRow];
-        if (claimant[kConvertedName] == moving[kCurrentName] && claimant[kOutputPath] == moving[kCurrentPath]) {
+        const bool sameName = claimant[kConvertedName] == moving[kCurrentName]
+            || (folding != platform::CaseFolding::None
+                && platform::comparedName(claimant[kConvertedName], folding)
+                       == platform::comparedName(moving[kCurrentName], folding));
+        if (sameName && claimant[kOutputPath] == moving[kCurrentPath]) {
             slot.fetch_or(kMovedAway, std::memory_order_relaxed);
-            waits.emplace_back(claimantRow, std::uint32_t(i));
+            if (claimantRow != i)
+                waits.emplace_back(claimantRow, std::uint32_t(i));
         }
     }
 }
@@ -552,15 +639,24 @@ RowMark RowMarker::OwnMark(const Group& group, std::size_t row) const
         return RowMark::FolderMissing;
     const std::uint64_t key = m_keys[row];
     const std::uint32_t claim = m_claims[Slot(group, key)];
-    if ((claim & ~kMovedAway) != row + 1)
-        return RowMark::SameDestination;
+    const std::uint32_t claimant = (claim & ~kMovedAway) - 1;
+    if (claimant != row)
+        return ExactKey(claimant) == ExactKey(row) ? RowMark::SameDestination : RowMark::CaseClashWithRow;
     if (!folder.exists)
         return RowMark::IntoNewFolder;
     if (!folder.names.Contains(key))
         return RowMark::Renames;
+    const bool exact = folder.rules.folding == platform::CaseFolding::None || folder.exactNames.Contains(ExactKey(row));
     if (folder.folders.Contains(key))
-        return RowMark::FolderInTheWay;
-    return (claim & kMovedAway) && !folder.twinned.Contains(key) ? RowMark::Renames : RowMark::DestinationExists;
+        return exact ? RowMark::FolderInTheWay : RowMark::CaseClash;
+    if ((claim & kMovedAway) && !folder.twinned.Contains(key))
+        return RowMark::Renames;
+    return exact ? RowMark::DestinationExists : RowMark::CaseClash;
+}
+
+std::uint64_t RowMarker::ExactKey(std::size_t row) const
+{
+    return m_exactKeys.empty() ? m_keys[row] : m_exactKeys[row];
 }
 
 RowMark RowMarker::OwnMark(std::size_t row) const

@@ -106,6 +106,7 @@ UndoRecord::Back UndoRecord::MovesBack() const
         if (now != old)
             back.moves.push_back({std::uint32_t(i), std::move(now), std::move(old)});
     }
+    NoteCaseFolding(back.moves);
     return back;
 }
 

@@ -9,8 +9,12 @@
 #include "platform/types.h"
 
 #include <cstddef>
+#include <cstdint>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 
 namespace platform {
 
@@ -25,10 +29,15 @@ enum class DiskKind {
 
 enum class LengthUnit { Bytes, Utf16Units };
 
+// How a disk compares names that differ in letter case. FAT's drivers fold only the
+// ASCII letters (and write no others through FUSE); exFAT and NTFS drivers fold by
+// the upper-case table on the disk, which is Unicode's simple upper-case mapping.
+enum class CaseFolding : std::uint8_t { None, Ascii, Unicode };
+
 struct DiskRules {
     DiskKind kind = DiskKind::Unix;
     std::string type;            // the type as the mount table names it ("ext4", "fuseblk")
-    bool foldsCase = false;      // names that differ only in letter case name one file
+    CaseFolding folding = CaseFolding::None; // names that differ only in case name one file
     bool windowsNames = false;   // refuses " * : < > ? | and a name ending in a dot or a space
     std::size_t nameLimit = 255; // the longest name, in unit
     LengthUnit unit = LengthUnit::Bytes;
@@ -37,10 +46,58 @@ struct DiskRules {
     bool unnamedFiles = true;    // O_TMPFILE
     bool ownersAndModes = true;
     bool extendedAttributes = true;
+
+    friend bool operator==(const DiskRules&, const DiskRules&) = default;
 };
 
 // The rules of the file system that holds the folder (an internal path). Empty when
 // the folder cannot be looked up.
 std::optional<DiskRules> diskRulesOf(const CString& folder);
+
+// The rules of many folders, for the marks and a pass, which ask about every folder
+// their files go to: each file system's entry in the mount table is read once, and
+// each folder costs only the calls that tell its own flags. Safe to ask from several
+// threads at once.
+class DiskRulesCache {
+public:
+    std::optional<DiskRules> rulesOf(const CString& folder);
+    // The rules of the folder, or where it does not exist (an output folder that a
+    // pass is to make) those of the folder it would be made in; plain rules of this
+    // platform's own disks where neither can be looked up.
+    DiskRules rulesOfFolderOrParent(const CString& folder);
+    // Forgets every disk: another may be mounted under a device number since.
+    void clear();
+
+private:
+    std::optional<DiskRules> rulesOfNative(const std::string& folder);
+
+    std::mutex m_mutex;
+    std::unordered_map<std::uint64_t, DiskRules> m_byDevice;
+};
+
+// Why a disk cannot hold a name, as its rules tell before any call is made.
+enum class NameFault : std::uint8_t {
+    None,
+    RefusedCharacter,   // one of " * : < > ? |, which Windows' names do not take
+    TrailingDotOrSpace, // Windows drops a last dot or space, and then finds another file
+    TooLong,            // over the disk's limit in its own units
+};
+
+// The fault of a CP932 file name (one that isSafeFileName takes) on the disk. The
+// length counts the name as it is written in UTF-8 by the Windows mapping, which is
+// the longer of the two where they differ.
+NameFault nameFault(std::string_view cp932Name, const DiskRules& rules);
+
+// Whether every name the other checks take, of at most kShortNameBytes, is a name
+// this disk holds as it is and compares byte for byte: then only longer names need a
+// look (nameFault).
+inline constexpr std::size_t kShortNameBytes = 85; // three UTF-8 bytes a CP932 byte at most
+bool takesShortNamesAsTheyAre(const DiskRules& rules);
+
+// The name as a disk folding case this way compares it: two CP932 names are one file
+// there exactly when these are equal. A text to compare, never to show: the name
+// itself where case counts, its ASCII letters in upper case for Ascii, and for
+// Unicode its UTF-8 in upper case by ICU's mapping, the one the disks' tables follow.
+std::string comparedName(std::string_view cp932Name, CaseFolding folding);
 
 } // namespace platform

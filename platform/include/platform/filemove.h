@@ -7,11 +7,12 @@
 
 #include "platform/types.h"
 
+#include <cstdint>
 #include <string_view>
 
 namespace platform {
 
-enum class MoveResult {
+enum class MoveResult : std::uint8_t {
     Moved,
     DestinationExists, // a file, folder or link of that name is already there
     SourceMissing,     // the file has vanished, or its folder has
@@ -24,6 +25,14 @@ enum class MoveResult {
                        // replaced it while it was being copied
     InvalidName,       // a last path component that is empty, "." or ".."
     InvalidPath,       // a path that does not convert to a native name exactly
+    // Told by a pass that compares names as a disk ignoring letter case does:
+    CaseClash,                // the name is taken by one that differs only in case
+    CaseClashWithEarlierMove, // an earlier move of the pass went to a name that differs only in case
+    // Refused before the move, since the destination's disk cannot hold the name
+    // (platform::NameFault):
+    RefusedCharacter,
+    TrailingDotOrSpace,
+    NameTooLongForDisk,
     Other,
 };
 

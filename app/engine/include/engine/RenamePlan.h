@@ -10,11 +10,13 @@
 #include "engine/ConvertSettings.h"
 #include "engine/ListRow.h"
 
+#include "platform/diskrules.h"
 #include "platform/filemove.h"
 #include "platform/types.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -48,24 +50,39 @@ bool RowUnchanged(std::string_view currentPath, std::string_view currentName, st
                   std::string_view convertedName);
 
 // One move of a plan. A refused move is not tried: its converted name is no single
-// file name (it would put the file into another folder than the one chosen).
+// file name (it would put the file into another folder than the one chosen), or
+// one the destination's disk cannot hold, which a driver might mangle or refuse
+// with a file lost.
 struct PlannedMove {
     std::uint32_t row = 0;
     CString source;
     CString destination;
-    bool refused = false;
+    // Why the move is not tried, when it is not: InvalidName, RefusedCharacter,
+    // TrailingDotOrSpace or NameTooLongForDisk.
+    std::optional<platform::MoveResult> refusal;
+    // How the disks of the source's and the destination's folders compare names:
+    // moves wait for each other by names as those compare them.
+    platform::CaseFolding sourceFolding = platform::CaseFolding::None;
+    platform::CaseFolding destinationFolding = platform::CaseFolding::None;
 };
 
 // The moves of every row that changes, in list order; unchanged rows are left out,
 // except a row whose file name is raw Shift-JIS on disk: it moves to the same name,
-// which writes that name in UTF-8.
+// which writes that name in UTF-8. Each folder's disk rules are read once.
 std::vector<PlannedMove> BuildRenamePlan(std::span<const ListRow> rows, const RenamePlaces& places);
+
+// Notes in each move how the disks of its source's and destination's folders fold
+// case, each folder looked up once. BuildRenamePlan does so; a plan made from a
+// record (an undo, the recovery of a pass) does it before it runs.
+void NoteCaseFolding(std::span<PlannedMove> moves);
 
 class RenameObserver {
 public:
     virtual ~RenameObserver() = default;
     // The final outcome of the planned move at index: Moved, or why the file is still
-    // at its source. A refused move is reported as InvalidName. Every move that the
+    // at its source. A refused move is reported with its refusal. Where the disk ignores
+    // case, a name found taken by one differing only in case is CaseClash, or
+    // CaseClashWithEarlierMove where the first move to claim it went there. Every move that the
     // run reaches is reported exactly once, when its outcome is known (a move to
     // another file system may be reported after later ones).
     virtual void moveFinished(std::size_t index, platform::MoveResult result) = 0;
@@ -112,7 +129,8 @@ public:
 };
 
 // Runs the moves in list order, except that a move whose destination is the source
-// of another move waits until that one is done, and a ring of such moves goes
+// of another move (a name equal to it as the disk compares names) waits until that
+// one is done, and a ring of such moves goes
 // through a temporary name beside the first member's source. Of the moves that share
 // a destination, each later one in list order waits for the one before it, where the
 // kernel refuses it unless the earlier ones failed; the moves waiting for its source

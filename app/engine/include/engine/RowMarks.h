@@ -8,6 +8,7 @@
 #include "engine/ListRow.h"
 #include "engine/RenamePlan.h"
 
+#include "platform/diskrules.h"
 #include "platform/types.h"
 
 #include <cstdint>
@@ -27,6 +28,13 @@ enum class RowMark : std::uint8_t {
     FolderInTheWay,    // a folder of that name is there
     FolderMissing,     // the destination folder does not exist, and 変換 cannot make it
     WaitsForFailedRow, // the file of that name is another row's, and that row will fail
+    // On a disk that ignores letter case:
+    CaseClashWithRow,  // an earlier row's destination differs only in case
+    CaseClash,         // a file or folder whose name differs only in case is there
+    // Names the destination's disk cannot hold:
+    RefusedCharacter,   // " * : < > ? | on Windows' disks
+    TrailingDotOrSpace, // a last dot or space on Windows' disks
+    NameTooLongForDisk, // over the disk's limit in its own units
 };
 
 inline bool WillFail(RowMark mark)
@@ -52,13 +60,15 @@ private:
 // The names in the destination folders as they were when each folder was first
 // asked about since the last Clear: the dialog clears it on every list refill. The
 // output folder is read again whenever its text changes.
-// What a snapshot knows of one folder.
+// What a snapshot knows of one folder. Its names are keyed as its disk compares them.
 struct SnapshotFolder {
     bool exists = false;
     bool creatable = false; // missing, and 変換 can make it: one level, below a folder
+    platform::DiskRules rules; // of its disk (of the folder above, where it is to be made)
     KeySet names;   // NameKey of the folder and each entry's name
     KeySet folders; // the names of the folders among them
     KeySet twinned; // the names the folder also holds in another form, which stay taken
+    KeySet exactNames; // where the disk folds case: each entry's name byte for byte
 };
 
 class FolderSnapshot {
@@ -89,6 +99,7 @@ private:
     // Waits for a prefetch and keeps what it read.
     void Collect();
 
+    platform::DiskRulesCache m_disks;
     CString m_targetDir;
     std::unordered_map<std::uint64_t, Folder> m_relative;
     std::future<std::vector<std::pair<std::uint64_t, Folder>>> m_prefetch;
@@ -152,9 +163,12 @@ private:
     std::size_t Slot(const Group& group, std::uint64_t key) const;
     RowMark OwnMark(const Group& group, std::size_t row) const;
     RowMark OwnMark(std::size_t row) const;
+    std::uint64_t ExactKey(std::size_t row) const;
     RowMark MarkIn(const Group& group, std::size_t row) const;
     void NoteChunk(std::size_t begin, std::size_t end, std::span<const std::size_t> unconverted,
                    ChunkRuns& runs);
+    void ApplyDiskRules(std::size_t begin, std::size_t end);
+    void ApplyDiskRules(const Group& group, std::size_t row);
     void Claim(std::size_t begin, std::size_t end);
     void MarkMovedAway(std::size_t begin, std::size_t end, std::vector<Wait>& waits);
     void SettleWaits();
@@ -162,8 +176,14 @@ private:
     const Wait* WaitOf(std::uint32_t row) const;
 
     RenamePlaces m_places;
-    // Per row: the destination's key, or below 8 the mark the row decided on its own.
+    // Per row: the destination's key as its disk compares names, or below 16 the mark
+    // the row decided on its own.
     std::vector<std::uint64_t> m_keys;
+    // Per row, where some destination folder ignores case: the key of the destination
+    // name byte for byte. Empty where every one tells case.
+    std::vector<std::uint64_t> m_exactKeys;
+    // The rows whose new names are long enough for any disk to look at their length.
+    std::vector<std::size_t> m_longNames;
     std::vector<Group> m_groups;
     std::unordered_map<std::uint64_t, std::uint32_t> m_groupByFolder;
     std::vector<Run> m_groupRuns;
