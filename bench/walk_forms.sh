@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # What reading names in every form (UTF-8 by the Windows or the JIS mapping, raw
 # Shift-JIS) costs the folder walk. Times the Venloc walk of this checkout beside the
-# walk built from an earlier commit and beside find, in alternating rounds, on three
+# walk built from an earlier commit and beside find, in rotating rounds, on three
 # trees of one shape (2,000 folders, 200,000 files):
 #   ascii     the tree of bench/walk.sh
 #   japanese  UTF-8 names by the Windows mapping only (写真00/旅行00/夕焼け00.jpg)
@@ -47,17 +47,17 @@ done
 
 time_rounds "$rounds"
 
-echo "$rounds rounds on $(nproc) cores, medians of wall time; earlier walk: $(git rev-parse --short "$base")"
+echo "$rounds rotated rounds on $(nproc) cores, medians of wall time, ratios within each round; earlier walk: $(git rev-parse --short "$base")"
 for kind in ascii japanese forms; do
     find=$(median <<<"${samples[$kind/find]}")
     venloc=$(median <<<"${samples[$kind/venloc]}")
-    line=$(printf '  %-8s find %7.1f ms  venloc %7.1f ms (%4.2fx find)' "$kind" \
+    line=$(printf '  %-8s find %7.1f ms  venloc %7.1f ms (%s find)' "$kind" \
         "$(awk "BEGIN { print $find / 1000 }")" "$(awk "BEGIN { print $venloc / 1000 }")" \
-        "$(awk "BEGIN { print $venloc / $find }")")
+        "$(round_ratios "$kind/venloc" "$kind/find")")
     if [ -n "${samples[$kind/earlier]:-}" ]; then
         earlierTime=$(median <<<"${samples[$kind/earlier]}")
-        line+=$(printf '  earlier %7.1f ms (this one %4.2fx)' "$(awk "BEGIN { print $earlierTime / 1000 }")" \
-            "$(awk "BEGIN { print $venloc / $earlierTime }")")
+        line+=$(printf '  earlier %7.1f ms (this one %s)' "$(awk "BEGIN { print $earlierTime / 1000 }")" \
+            "$(round_ratios "$kind/venloc" "$kind/earlier")")
     fi
     echo "$line"
     echo "           $(${commands[$kind/venloc]})"
