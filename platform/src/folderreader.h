@@ -1,9 +1,9 @@
 #pragma once
 
-// Reads the entries of one folder straight from the kernel. A folder of some hundred
-// names comes in one getdents64 call into one large buffer, where a directory stream
-// would take a buffer of half the size and a call for each half; no stream is
-// allocated, and the folder is opened without the look at its status opendir makes.
+// Reads the entries of one folder straight from the kernel: a folder of up to some
+// thousand names comes in one getdents64 call into one 64 KiB buffer (a directory
+// stream reads in calls of 32 KiB), no stream is allocated, and the folder is opened
+// without the look at its status that opendir makes.
 
 #include <dirent.h>
 
@@ -19,8 +19,8 @@ public:
     FolderReader(const FolderReader&) = delete;
     FolderReader& operator=(const FolderReader&) = delete;
 
-    // Opens the folder at a native path, closing the one
-    // open before. False when it cannot be read.
+    // Opens the folder at a native path, closing the one open before. False when it
+    // cannot be read.
     bool open(const char* nativePath);
     // The folder's descriptor, for looking at its entries; -1 when none is open.
     int fd() const { return m_fd; }
@@ -29,8 +29,8 @@ public:
     const dirent64* next();
 
 private:
-    // Room for about 1,300 entries of 20-byte names, and still taken from the heap
-    // rather than mapped for each folder.
+    // Room for over a thousand entries of 30-byte names, and still small enough to be
+    // taken from the heap rather than mapped anew for each folder.
     static constexpr std::size_t kBufferSize = 64 * 1024;
 
     int m_fd = -1;

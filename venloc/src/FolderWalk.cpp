@@ -73,9 +73,10 @@ void ReadFolder(const CString& folder, const ExtensionList& extensions, FolderPa
 
 namespace {
 
-// The fewest folders a walk keeps in flight, however few cores it may use: about as
-// many as keep a disk of today busy, and the threads a walk on a machine of 16 cores
-// has anyway, so that their memory is what the walk costs there.
+// The fewest folders a walk keeps in flight, however few cores it may use: enough
+// that a cold walk on two cores is bound by its processors rather than by the disk,
+// and no more threads than a walk on a machine of 16 cores has anyway, so that their
+// memory is what the walk costs there.
 constexpr int kFewestFoldersInFlight = 16;
 
 // Reads a folder and, below it, every subfolder the depth limit admits; with a task
