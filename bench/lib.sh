@@ -23,6 +23,22 @@ make_name_tree() {
     fi
 }
 
+# Builds the walk driver venloc_walk from an earlier commit, once, under
+# bench/out/earlier-<commit>, and prints its path: earlier_walk <commit>
+earlier_walk() {
+    local earlier
+    earlier=bench/out/earlier-$(git rev-parse --short "$1")
+    if [ ! -x "$earlier/build/bench/venloc_walk" ]; then
+        rm -rf "$earlier"
+        mkdir -p "$earlier"
+        git archive "$1" | tar -x -C "$earlier"
+        cmake -S "$earlier" -B "$earlier/build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DFYLORA_BUILD_UI=OFF \
+            -DFYLORA_BUILD_TESTS=OFF >/dev/null
+        cmake --build "$earlier/build" --target venloc_walk >/dev/null
+    fi
+    echo "$earlier/build/bench/venloc_walk"
+}
+
 # Makes a tree of 40 folders holding 49 subfolders each, 2,000 folders, each with 50
 # .jpg and 50 .txt files, 200,000 files in all, once, and keeps it. The names are
 # made of the words given (bytes as they go to disk):

@@ -15,18 +15,10 @@ source bench/lib.sh
 base=${1:?usage: bench/walk_forms.sh <earlier commit> [rounds]}
 rounds=${2:-11}
 build=${BUILD:-build-bench}
-options=(-G Ninja -DCMAKE_BUILD_TYPE=Release -DFYLORA_BUILD_UI=OFF -DFYLORA_BUILD_TESTS=OFF)
 
-cmake -S . -B "$build" "${options[@]}" >/dev/null
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DFYLORA_BUILD_UI=OFF -DFYLORA_BUILD_TESTS=OFF >/dev/null
 cmake --build "$build" --target venloc_walk >/dev/null
-earlier=bench/out/earlier-$(git rev-parse --short "$base")
-if [ ! -x "$earlier/build/bench/venloc_walk" ]; then
-    rm -rf "$earlier"
-    mkdir -p "$earlier"
-    git archive "$base" | tar -x -C "$earlier"
-    cmake -S "$earlier" -B "$earlier/build" "${options[@]}" >/dev/null
-    cmake --build "$earlier/build" --target venloc_walk >/dev/null
-fi
+earlierWalk=$(earlier_walk "$base")
 
 declare -A trees=([ascii]=bench/out/walk-tree [japanese]=bench/out/walk-tree-ja [forms]=bench/out/walk-tree-forms)
 make_walk_tree "${trees[ascii]}" g s f f f
@@ -40,7 +32,7 @@ for kind in ascii japanese forms; do
     commands[$kind/venloc]="$build/bench/venloc_walk ${trees[$kind]} jpg"
     order+=("$kind/find" "$kind/venloc")
     if [ "$kind" != forms ]; then
-        commands[$kind/earlier]="$earlier/build/bench/venloc_walk ${trees[$kind]} jpg"
+        commands[$kind/earlier]="$earlierWalk ${trees[$kind]} jpg"
         order+=("$kind/earlier")
     fi
 done
