@@ -23,6 +23,22 @@ make_name_tree() {
     fi
 }
 
+# Builds the walk driver venloc_walk from an earlier commit, once, under
+# bench/out/earlier-<commit>, and prints its path: earlier_walk <commit>
+earlier_walk() {
+    local earlier
+    earlier=bench/out/earlier-$(git rev-parse --short "$1")
+    if [ ! -x "$earlier/build/bench/venloc_walk" ]; then
+        rm -rf "$earlier"
+        mkdir -p "$earlier"
+        git archive "$1" | tar -x -C "$earlier"
+        cmake -S "$earlier" -B "$earlier/build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DFYLORA_BUILD_UI=OFF \
+            -DFYLORA_BUILD_TESTS=OFF >/dev/null
+        cmake --build "$earlier/build" --target venloc_walk >/dev/null
+    fi
+    echo "$earlier/build/bench/venloc_walk"
+}
+
 # Makes a tree of 40 folders holding 49 subfolders each, 2,000 folders, each with 50
 # .jpg and 50 .txt files, 200,000 files in all, once, and keeps it. The names are
 # made of the words given (bytes as they go to disk):
@@ -44,20 +60,37 @@ make_walk_tree() {
     fi
 }
 
-# Runs every command of the associative array commands, in the order of the array
-# order, once to warm the caches and then in turn for the given number of rounds, and
-# keeps each one's wall times in microseconds in samples[name]. Output goes to
-# /dev/null; set -f, left on, keeps the shell from expanding a pattern such as *.jpg.
+# Runs every command of the associative array commands once to warm the caches and
+# then for the given number of rounds, and keeps each one's wall times in microseconds
+# in samples[name], in the order of the rounds. Each round starts one command further
+# along the array order, so that no command always runs first or always after the
+# same other one. Each command runs behind the words of the array pin (taskset, say)
+# and after the function named by before_each, when that is set (walk_cores.sh drops
+# the caches there). Output goes to /dev/null; set -f, left on, keeps the shell from
+# expanding a pattern such as *.jpg.
+pin=()
+before_each=
 time_rounds() {
-    local rounds=$1 name round start
+    local rounds=$1 name round start i count=${#order[@]}
     declare -gA samples=()
     set -f
-    for name in "${order[@]}"; do ${commands[$name]} >/dev/null; done
+    for name in "${order[@]}"; do "${pin[@]}" ${commands[$name]} >/dev/null; done
     for ((round = 0; round < rounds; round++)); do
-        for name in "${order[@]}"; do
+        for ((i = 0; i < count; i++)); do
+            name=${order[(round + i) % count]}
+            [ -n "$before_each" ] && "$before_each"
             start=$(date +%s%N)
-            ${commands[$name]} >/dev/null
+            "${pin[@]}" ${commands[$name]} >/dev/null
             samples[$name]+="$(( ($(date +%s%N) - start) / 1000 )) "
         done
     done
+}
+
+# The ratios of one command's times to another's taken in the same round, which a
+# slow spell of a shared machine moves far less than it moves either time, as their
+# median and range: round_ratios <name> <reference name> prints "0.42x (0.39 to 0.47)".
+round_ratios() {
+    paste -d ' ' <(tr ' ' '\n' <<<"${samples[$1]}" | grep .) <(tr ' ' '\n' <<<"${samples[$2]}" | grep .) |
+        awk '{ print $1 / $2 }' | sort -g |
+        awk '{ v[NR] = $1 } END { printf "%.2fx (%.2f to %.2f)", v[int((NR + 1) / 2)], v[1], v[NR] }'
 }

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Times the Venloc folder walk beside find (and fd, where it is installed) on one warm
-# tree, in alternating rounds, and prints the medians, the ratios and the memory use.
+# tree, in rotating rounds, and prints the medians, the ratios to find within each
+# round (their median and range) and the memory use.
 #   bench/walk.sh [rounds]          BUILD=<folder> picks the build folder (build-bench)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -23,7 +24,7 @@ declare -A commands=(
 )
 order=(find venloc)
 if command -v fdfind >/dev/null; then
-    commands[fd]="fdfind -j1 -u -g *.jpg $tree"
+    commands[fd]="fdfind -j1 -s -u -g *.jpg $tree"
     order+=(fd)
 fi
 
@@ -32,11 +33,10 @@ time_rounds "$rounds"
 declare -A med
 for name in "${order[@]}"; do med[$name]=$(median <<<"${samples[$name]}"); done
 
-echo "tree: $(find $tree -type d | tail -n +2 | wc -l) folders, $(find $tree -type f | wc -l) files; $rounds rounds, medians of wall time"
+echo "tree: $(find $tree -type d | tail -n +2 | wc -l) folders, $(find $tree -type f | wc -l) files; $rounds rotated rounds, medians of wall time"
 for name in "${order[@]}"; do
     peak=$(/usr/bin/time -f %M ${commands[$name]} 2>&1 >/dev/null | tail -1)
-    printf '  %-7s %8.1f ms  %5.2fx find  peak RSS %6d KiB   %s\n' "$name" \
-        "$(awk "BEGIN { print ${med[$name]} / 1000 }")" \
-        "$(awk "BEGIN { print ${med[$name]} / ${med[find]} }")" "$peak" "${commands[$name]}"
+    printf '  %-7s %8.1f ms  %-26s peak RSS %6d KiB   %s\n' "$name" \
+        "$(awk "BEGIN { print ${med[$name]} / 1000 }")" "$(round_ratios "$name" find) find" "$peak" "${commands[$name]}"
 done
 echo "venloc: $($driver $tree jpg)"

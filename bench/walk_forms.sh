@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # What reading names in every form (UTF-8 by the Windows or the JIS mapping, raw
 # Shift-JIS) costs the folder walk. Times the Venloc walk of this checkout beside the
-# walk built from an earlier commit and beside find, in alternating rounds, on three
+# walk built from an earlier commit and beside find, in rotating rounds, on three
 # trees of one shape (2,000 folders, 200,000 files):
 #   ascii     the tree of bench/walk.sh
 #   japanese  UTF-8 names by the Windows mapping only (写真00/旅行00/夕焼け00.jpg)
@@ -15,18 +15,10 @@ source bench/lib.sh
 base=${1:?usage: bench/walk_forms.sh <earlier commit> [rounds]}
 rounds=${2:-11}
 build=${BUILD:-build-bench}
-options=(-G Ninja -DCMAKE_BUILD_TYPE=Release -DFYLORA_BUILD_UI=OFF -DFYLORA_BUILD_TESTS=OFF)
 
-cmake -S . -B "$build" "${options[@]}" >/dev/null
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DFYLORA_BUILD_UI=OFF -DFYLORA_BUILD_TESTS=OFF >/dev/null
 cmake --build "$build" --target venloc_walk >/dev/null
-earlier=bench/out/earlier-$(git rev-parse --short "$base")
-if [ ! -x "$earlier/build/bench/venloc_walk" ]; then
-    rm -rf "$earlier"
-    mkdir -p "$earlier"
-    git archive "$base" | tar -x -C "$earlier"
-    cmake -S "$earlier" -B "$earlier/build" "${options[@]}" >/dev/null
-    cmake --build "$earlier/build" --target venloc_walk >/dev/null
-fi
+earlierWalk=$(earlier_walk "$base")
 
 declare -A trees=([ascii]=bench/out/walk-tree [japanese]=bench/out/walk-tree-ja [forms]=bench/out/walk-tree-forms)
 make_walk_tree "${trees[ascii]}" g s f f f
@@ -40,24 +32,24 @@ for kind in ascii japanese forms; do
     commands[$kind/venloc]="$build/bench/venloc_walk ${trees[$kind]} jpg"
     order+=("$kind/find" "$kind/venloc")
     if [ "$kind" != forms ]; then
-        commands[$kind/earlier]="$earlier/build/bench/venloc_walk ${trees[$kind]} jpg"
+        commands[$kind/earlier]="$earlierWalk ${trees[$kind]} jpg"
         order+=("$kind/earlier")
     fi
 done
 
 time_rounds "$rounds"
 
-echo "$rounds rounds on $(nproc) cores, medians of wall time; earlier walk: $(git rev-parse --short "$base")"
+echo "$rounds rotated rounds on $(nproc) cores, medians of wall time, ratios within each round; earlier walk: $(git rev-parse --short "$base")"
 for kind in ascii japanese forms; do
     find=$(median <<<"${samples[$kind/find]}")
     venloc=$(median <<<"${samples[$kind/venloc]}")
-    line=$(printf '  %-8s find %7.1f ms  venloc %7.1f ms (%4.2fx find)' "$kind" \
+    line=$(printf '  %-8s find %7.1f ms  venloc %7.1f ms (%s find)' "$kind" \
         "$(awk "BEGIN { print $find / 1000 }")" "$(awk "BEGIN { print $venloc / 1000 }")" \
-        "$(awk "BEGIN { print $venloc / $find }")")
+        "$(round_ratios "$kind/venloc" "$kind/find")")
     if [ -n "${samples[$kind/earlier]:-}" ]; then
         earlierTime=$(median <<<"${samples[$kind/earlier]}")
-        line+=$(printf '  earlier %7.1f ms (this one %4.2fx)' "$(awk "BEGIN { print $earlierTime / 1000 }")" \
-            "$(awk "BEGIN { print $venloc / $earlierTime }")")
+        line+=$(printf '  earlier %7.1f ms (this one %s)' "$(awk "BEGIN { print $earlierTime / 1000 }")" \
+            "$(round_ratios "$kind/venloc" "$kind/earlier")")
     fi
     echo "$line"
     echo "           $(${commands[$kind/venloc]})"

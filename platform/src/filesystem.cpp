@@ -1,9 +1,10 @@
 #include "platform/filesystem.h"
 
+#include "folderreader.h"
+
 #include "platform/codec.h"
 #include "platform/cp932.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 
@@ -283,19 +284,15 @@ NewEntryPath newEntryIn(const std::string& folder, const Spellings& spellings, N
 // be read may hold anything.
 bool holdsNameToRepair(const std::string& folder)
 {
-    DIR* dir = opendir(folder.empty() ? "." : folder.c_str());
-    if (!dir)
+    detail::FolderReader reader;
+    if (!reader.open(folder.empty() ? "." : folder.c_str()))
         return true;
-    bool found = false;
-    while (const dirent* entry = readdir(dir)) {
+    while (const dirent64* entry = reader.next()) {
         const std::string_view name = entry->d_name;
-        if (!isAscii(name) && (!codec::isUtf8(name) || codec::composed(name) != name)) {
-            found = true;
-            break;
-        }
+        if (!isAscii(name) && (!codec::isUtf8(name) || codec::composed(name) != name))
+            return true;
     }
-    closedir(dir);
-    return found;
+    return false;
 }
 
 // The text of a name macOS wrote: the composition of a decomposed name that is
@@ -526,20 +523,20 @@ bool listDirectory(const CString& folder, std::vector<DirEntry>& entries, std::v
     const auto windows = windowsForm(folder);
     if (!windows)
         return false;
-    DIR* dir = opendir(windows->c_str());
-    if (!dir && !isAscii(folder)) {
+    detail::FolderReader reader;
+    bool opened = reader.open(windows->c_str());
+    if (!opened && !isAscii(folder)) {
         const auto resolved = resolvePath(folder);
-        if (resolved && resolved->native != *windows)
-            dir = opendir(resolved->native.c_str());
+        opened = resolved && resolved->native != *windows && reader.open(resolved->native.c_str());
     }
-    if (!dir)
+    if (!opened)
         return false;
-    const int dirFd = dirfd(dir);
+    const int dirFd = reader.fd();
     const std::size_t first = entries.size();
     // Names that read alike differ in form, so without a name of another form than
     // the first there are none.
     bool otherForms = false;
-    while (const dirent* entry = readdir(dir)) {
+    while (const dirent64* entry = reader.next()) {
         const std::string_view name = entry->d_name;
         if (name == "." || name == "..")
             continue;
@@ -570,7 +567,6 @@ bool listDirectory(const CString& folder, std::vector<DirEntry>& entries, std::v
         otherForms = otherForms || out.form != NameForm::Windows;
         entries.push_back(std::move(out));
     }
-    closedir(dir);
 
     // This platform enumerates in no useful order; byte order of the system's own text
     // makes the list the same on every run and every machine, and brings the names

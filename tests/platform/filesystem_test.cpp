@@ -42,6 +42,25 @@ TEST(FileSystem, ListsOnlyNamesTheSystemCanHold)
     EXPECT_TRUE(!entry("alias.jpg").isDirectory && entry("alias.jpg").isSymlink);
 }
 
+TEST(FileSystem, ListsAFolderThatTakesManyReads)
+{
+    // Some 300 KiB of entries: the kernel hands them over in several reads, and none
+    // may be lost or repeated at the seams between them.
+    TestDir dir;
+    std::vector<std::string> expected;
+    for (int i = 0; i < 4000; ++i) {
+        const std::string name = "photo_taken_on_a_long_summer_evening_" + std::to_string(10000 + i) + ".jpg";
+        close(open(dir.path(name).c_str(), O_CREAT | O_WRONLY, 0644));
+        expected.push_back(name);
+    }
+    std::vector<platform::DirEntry> entries;
+    ASSERT_TRUE(platform::listDirectory(dir.path(), entries));
+    std::vector<std::string> names;
+    for (const auto& e : entries)
+        names.push_back(e.name);
+    EXPECT_EQ(names, expected);
+}
+
 TEST(FileSystem, StatAndExistence)
 {
     TestDir dir;

@@ -6,8 +6,13 @@
 #include "platform/filesystem.h"
 #include "platform/handoff.h"
 
+#include <tbb/global_control.h>
+#include <tbb/info.h>
 #include <tbb/parallel_for_each.h>
+#include <tbb/task_arena.h>
 #include <tbb/task_group.h>
+
+#include <algorithm>
 
 namespace venloc {
 
@@ -67,6 +72,12 @@ void ReadFolder(const CString& folder, const ExtensionList& extensions, FolderPa
 }
 
 namespace {
+
+// The fewest folders a walk keeps in flight, however few cores it may use: enough
+// that a cold walk on two cores is bound by its processors rather than by the disk,
+// and no more threads than a walk on a machine of 16 cores has anyway, so that their
+// memory is what the walk costs there.
+constexpr int kFewestFoldersInFlight = 16;
 
 // Reads a folder and, below it, every subfolder the depth limit admits; with a task
 // group each subfolder is read as a task of its own.
@@ -175,8 +186,19 @@ WalkCounts WalkTree(const CString& root, const char* extensions, unsigned level,
 {
     FolderPart tree;
     if (threads == Threads::All) {
-        tbb::task_group tasks;
-        TreeReader(extensions, depthLimit, &tasks).ReadAll(root, level, tree);
+        // Reading a folder that is not in the cache waits for the disk, and a thread
+        // that waits leaves its core idle: with one folder in flight per core, a cold
+        // walk on two cores keeps two requests at a disk that would serve many at
+        // once. So the folders are read in an arena of at least kFewestFoldersInFlight
+        // threads (the pool is allowed that many while the walk runs); a warm walk
+        // loses nothing by it, since its threads then take turns on the cores.
+        const int inFlight = std::max(tbb::info::default_concurrency(), kFewestFoldersInFlight);
+        const tbb::global_control allowed(tbb::global_control::max_allowed_parallelism, std::size_t(inFlight));
+        tbb::task_arena arena(inFlight);
+        arena.execute([&] {
+            tbb::task_group tasks;
+            TreeReader(extensions, depthLimit, &tasks).ReadAll(root, level, tree);
+        });
     } else {
         TreeReader(extensions, depthLimit, nullptr).Read(root, level, tree);
     }
