@@ -2,22 +2,9 @@
 
 #include "FixedText.h"
 
-#include "platform/cp932.h"
-
 namespace {
 
-constexpr std::string_view kForbidden = "\\*:?/<>|";
-
-constexpr std::size_t kMaxDelimiterBytes = 3;
 constexpr std::size_t kDigitsBytesRead = 7;
-
-// A first byte in 0x80-0x9F or 0xE0-0xFF starts a full-width character; the
-// half-width katakana 0xA1-0xDF stand alone.
-bool StartsFullWidth(std::string_view text)
-{
-    const auto first = static_cast<unsigned char>(text.front());
-    return (first >= 0x80 && first <= 0x9F) || first >= 0xE0;
-}
 
 Refusal TooLong()
 {
@@ -25,11 +12,6 @@ Refusal TooLong()
 }
 
 } // namespace
-
-bool HasForbiddenChar(std::string_view text)
-{
-    return cp932::findAnyOf(text, kForbidden) != cp932::npos;
-}
 
 CString ForbiddenCharsMessage()
 {
@@ -52,14 +34,14 @@ std::optional<Refusal> CheckMarkDelim(std::string_view text)
 {
     if (HasForbiddenChar(text))
         return Refusal{ForbiddenCharsMessage(), MessageIcon::Warning};
-    if (text.size() > kMaxDelimiterBytes)
+    if (text.size() > kMaxMarkBytes)
         return TooLong();
     return std::nullopt;
 }
 
 std::optional<Refusal> CheckReplaceText(std::string_view text)
 {
-    if (text.size() > kMaxDelimiterBytes)
+    if (text.size() > kMaxMarkBytes)
         return TooLong();
     return std::nullopt;
 }

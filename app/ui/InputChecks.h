@@ -7,6 +7,7 @@
 #include "MessageBox.h"
 
 #include "engine/ConvertSettings.h"
+#include "engine/NameChars.h"
 #include "platform/types.h"
 
 #include <optional>
@@ -16,11 +17,6 @@ struct Refusal {
     CString message; // CP932
     MessageIcon icon = MessageIcon::Default;
 };
-
-// Whether text holds a character that file names forbid: \ * : ? / < > |. The search
-// steps over double-byte characters as units, so a trail byte equal to "\" or "|" is
-// no forbidden character.
-bool HasForbiddenChar(std::string_view text);
 
 // The message that names the forbidden characters.
 CString ForbiddenCharsMessage();

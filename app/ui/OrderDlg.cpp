@@ -33,8 +33,6 @@ const CString& DelimiterName()
     return text;
 }
 
-constexpr std::size_t kMaxDelimBytes = 2;
-
 // What a window manager's title bar and border take of the screen, at most.
 constexpr int kFrameAllowance = 48;
 
@@ -260,7 +258,7 @@ void COrderDlg::OnChangeDelimEdit()
     const CString text = qttext::toCp932(m_ui->IDC_DELIM_EDIT->text());
     if (HasForbiddenChar(text))
         RefuseDelimText(ForbiddenCharsMessage());
-    else if (text.size() > kMaxDelimBytes)
+    else if (text.size() > kMaxGivenDelimiterBytes)
         RefuseDelimText(Cp932("入力できる区切り文字は半角2文字までです。"));
 }
 

@@ -128,3 +128,18 @@ void ElementOrder::SetDelimiterText(int n, const char* text)
     slot[0] = kSetText;
     CopyField(slot + 1, sizeof m_work.delims[n - 1] - 1, text ? text : "");
 }
+
+bool ElementOrder::IsDropped(std::uint32_t entry) const
+{
+    const int n = EntryNumber(entry);
+    if (IsElementEntry(entry))
+        return n >= 1 && n <= kElementCount && m_work.elements[n - 1][0] == kDropped;
+    return n >= 1 && n <= kDelimiterCount && m_work.delims[n - 1][0] == kDropped;
+}
+
+std::optional<std::string_view> ElementOrder::GivenText(int n) const
+{
+    if (n < 1 || n > kDelimiterCount || m_work.delims[n - 1][0] != kSetText)
+        return std::nullopt;
+    return FieldText(m_work.delims[n - 1]).substr(1);
+}

@@ -2,6 +2,7 @@
 
 #include "platform/types.h"
 
+#include <cstddef>
 #include <string_view>
 
 // The standard delimiters the dialog starts with and returns to after a refusal.
@@ -12,6 +13,9 @@ inline constexpr std::string_view kDefaultStdDelims = "_ -.~()@#";
 // no sequence number.
 inline constexpr int kMinDigits = 1;
 inline constexpr int kMaxDigits = 10;
+
+// The most bytes the specified delimiter string and its replacement may hold.
+inline constexpr std::size_t kMaxMarkBytes = 3;
 
 enum class PrefixMode { None = -1, AllDirs = 0, SubDir = 1, Custom = 2, PhotoDate = 3 };
 enum class OutMode { None = -1, Same = 0, Other = 1 };
@@ -36,8 +40,11 @@ struct ConvertSettings {
     CString replaceText;
     OutMode outMode = OutMode::Same;
     CString outDir;
+    bool orderByDate = false; // the listed rows are put in the order of their dates taken
+
+    bool operator==(const ConvertSettings&) const = default;
 
     bool DatePrefix() const { return usePrefix && prefixMode == PrefixMode::PhotoDate; }
     // Whether a rule reads the files' dates taken.
-    bool ReadsDates() const { return DatePrefix() || (useSeq && seqPerDay); }
+    bool ReadsDates() const { return DatePrefix() || (useSeq && seqPerDay) || orderByDate; }
 };

@@ -4,6 +4,7 @@
 #include "platform/types.h"
 
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 // Entries name the pieces of a new name: element n is the value n (1 to 8),
@@ -25,6 +26,9 @@ inline std::string_view EntryText(const NameRecord& rec, std::uint32_t entry)
 
 enum class SeqPosition { Front, Behind };
 
+// The most bytes the editor lets a delimiter position be given.
+inline constexpr std::size_t kMaxGivenDelimiterBytes = 2;
+
 // The user's template for new names: the order of the pieces, the pieces dropped
 // ("/" in a slot of the working record), delimiters given a text (">" and up to two
 // bytes) and where the sequence number stands.
@@ -44,6 +48,10 @@ public:
 
     const CUIntArray& entries() const { return m_entries; }
     std::int32_t seqPosition() const { return m_seqPosition; }
+    // Whether the piece entry names was dropped, and the text delimiter n (1 to 7) was
+    // given, if any: the user's own marks, apart from the record the editor shows.
+    bool IsDropped(std::uint32_t entry) const;
+    std::optional<std::string_view> GivenText(int n) const;
     const NameRecord& work() const { return m_work; }
 
     static const CUIntArray& DefaultOrder();
