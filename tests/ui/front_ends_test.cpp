@@ -1,0 +1,184 @@
+// The window and fylora-rename are two front ends on one session: under the same
+// rules, on twin trees, the tool plans the names the dialog plans, fails the rows the
+// dialog marks red, and its pass leaves the tree the dialog's 変換 leaves.
+
+#include "ChildProgram.h"
+#include "MainDlgFixture.h"
+#include "TestDir.h"
+#include "TreeContents.h"
+
+#include "engine/RowMarks.h"
+#include "platform/filesystem.h"
+
+#include <QCheckBox>
+
+#include <algorithm>
+#include <map>
+#include <sstream>
+#include <string>
+#include <tuple>
+#include <vector>
+
+namespace {
+
+// A row as both front ends plan it, in CP932: its folder ("\Sub", empty at the
+// root) and name, its new name, and whether it would fail.
+using PlannedRow = std::tuple<CString, CString, CString, bool>;
+
+// The tool's words for the rows that do not fail.
+bool FailingWord(const std::string& status)
+{
+    return status != "renames" && status != "unchanged" && status != "repairs-name" && status != "creates-output-folder";
+}
+
+// A name on disk, a component or a relative folder, as the system's text.
+CString Internal(const std::string& native)
+{
+    CString text = platform::internalPath(native).value_or(CString("?"));
+    // A "/" of a converted text is never the trail byte of a double-byte character.
+    std::replace(text.begin(), text.end(), '/', '\\');
+    return text;
+}
+
+std::pair<CString, CString> FolderAndName(const std::string& native)
+{
+    const std::size_t slash = native.rfind('/');
+    if (slash == std::string::npos)
+        return {CString(), Internal(native)};
+    return {"\\" + Internal(native.substr(0, slash)), Internal(native.substr(slash + 1))};
+}
+
+std::vector<PlannedRow> ToolPlan(const std::string& tsv)
+{
+    std::vector<PlannedRow> rows;
+    std::istringstream in(tsv);
+    for (std::string line; std::getline(in, line);) {
+        const std::size_t first = line.find('\t');
+        const std::size_t second = line.find('\t', first + 1);
+        const auto [folder, name] = FolderAndName(line.substr(0, first));
+        rows.emplace_back(folder, name, FolderAndName(line.substr(first + 1, second - first - 1)).second,
+                          FailingWord(line.substr(second + 1)));
+    }
+    return rows;
+}
+
+struct RuleCase {
+    const char* what;
+    // Rule-set keys and values, as the tool takes them; "OUT" stands for the output
+    // folder of the case.
+    std::vector<std::pair<std::string, std::string>> rules;
+};
+
+void PrintTo(const RuleCase& c, std::ostream* out)
+{
+    *out << c.what;
+}
+
+class FrontEnds : public MainDlgTest, public testing::WithParamInterface<RuleCase> {
+protected:
+    // The tree both front ends work on: files at the root and two levels down, in a
+    // Japanese folder, with delimiters, a raw Shift-JIS name and another extension.
+    static void FillTree(TestDir& tree)
+    {
+        tree.file("IMG_0001.jpg", "1");
+        tree.file("IMG_0002 (copy).jpg", "2");
+        tree.file("\x83\x5c" "fa.jpg", "3"); // raw ソfa.jpg
+        tree.file("note.txt", "4");
+        tree.file("Sub/DSC-7.jpg", "5");
+        tree.file("Sub/IMG_0001.jpg", "8");
+        tree.file("Sub/Deep/a.b.jpg", "6");
+        tree.file("写真/夏_海.jpg", "7");
+    }
+
+    // Sets one rule through the dialog's controls, as a user would.
+    void SetRule(const std::string& key, const std::string& value)
+    {
+        const auto check = [this, &value](const char* box) {
+            if (Button(box)->isChecked() != (value == "yes"))
+                Button(box)->click();
+        };
+        const std::map<std::string, const char*> edits = {
+            {"extensions", "IDC_EXTENSIONS"},     {"digits", "IDC_DIGITS"},        {"prefix-text", "IDC_PREFIX_TEXT"},
+            {"mark", "IDC_MARK_DELIM"},           {"replacement", "IDC_REPLACE_TEXT"}, {"delimiters", "IDC_STD_DELIMS"},
+            {"output-folder", "IDC_OUT_DIR"},
+        };
+        const std::map<std::string, const char*> switches = {
+            {"sequence", "IDC_USE_SEQ"},
+            {"prefix", "IDC_USE_PREFIX"},
+            {"replace-mark", "IDC_REPLACE_MARK"},
+            {"no-subfolders", "IDC_NO_SUBDIRS"},
+        };
+        const std::map<std::string, const char*> choices = {
+            {"all-folders", "IDC_PREFIX_ALLDIRS"}, {"subfolder", "IDC_PREFIX_SUBDIR"}, {"text", "IDC_PREFIX_CUSTOM"},
+            {"same", "IDC_OUT_SAME"},              {"other", "IDC_OUT_OTHER"},
+        };
+        if (edits.contains(key))
+            Edit(edits.at(key))->setText(QString::fromStdString(value));
+        else if (switches.contains(key))
+            check(switches.at(key));
+        else if (key == "prefix-mode" || key == "output")
+            Button(choices.at(value))->click();
+        else
+            FAIL() << "no control for " << key;
+    }
+
+    std::vector<PlannedRow> DialogPlan()
+    {
+        std::vector<PlannedRow> rows;
+        for (int row = 0; row < Rows()->rowCount(); ++row)
+            rows.emplace_back(Rows()->Text(row, FileListModel::CurrentPath), Rows()->Text(row, FileListModel::CurrentName),
+                              Rows()->Text(row, FileListModel::ConvertedName), WillFail(Rows()->Mark(row)));
+        return rows;
+    }
+};
+
+TEST_P(FrontEnds, PlanAndMakeTheSameNames)
+{
+    TestDir windowTree, toolTree, windowOut, toolOut;
+    FillTree(windowTree);
+    FillTree(toolTree);
+
+    std::vector<std::string> args;
+    for (const auto& [key, value] : GetParam().rules) {
+        args.push_back("--" + key + "=" + (value == "OUT" ? toolOut.path("made") : value));
+        SetRule(key, value == "OUT" ? windowOut.path("made") : value);
+    }
+    TakeStages();
+    Edit("IDC_TARGET_DIR")->setText(QString::fromStdString(windowTree.path()));
+    Button("IDC_REFRESH")->click();
+    TakeStages();
+    args.push_back("--format=tsv");
+    args.push_back(toolTree.path());
+
+    const ProgramResult plan = RunProgram(FYLORA_RENAME_PATH, args);
+    ASSERT_LE(plan.status, 1) << plan.err;
+    // The extensions of the start list every file of the tree.
+    EXPECT_GE(DialogPlan().size(), 6u);
+    EXPECT_EQ(ToolPlan(plan.out), DialogPlan());
+
+    args.insert(args.begin(), "--apply");
+    const ProgramResult pass = RunProgram(FYLORA_RENAME_PATH, args);
+    EXPECT_EQ(pass.status, plan.status) << pass.err;
+    Button("IDC_CONVERT")->click();
+    TakeStages();
+    EXPECT_EQ(Files(toolTree.path()), Files(windowTree.path()));
+    EXPECT_EQ(Files(toolOut.path()), Files(windowOut.path()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rules, FrontEnds,
+    testing::Values(RuleCase{"the rules a start opens with", {}},
+                    RuleCase{"numbered", {{"sequence", "yes"}, {"digits", "3"}}},
+                    RuleCase{"numbered per folder behind the folder's name",
+                             {{"sequence", "yes"}, {"digits", "2"}, {"prefix", "yes"}, {"prefix-mode", "subfolder"}}},
+                    RuleCase{"every folder's name in front", {{"prefix", "yes"}, {"prefix-mode", "all-folders"}}},
+                    RuleCase{"a Japanese prefix of its own", {{"prefix", "yes"}, {"prefix-mode", "text"}, {"prefix-text", "旅_"}}},
+                    RuleCase{"a delimiter string replaced",
+                             {{"mark", "_"}, {"replace-mark", "yes"}, {"replacement", "-"}}},
+                    RuleCase{"fewer standard delimiters", {{"delimiters", "_"}, {"sequence", "yes"}, {"digits", "1"}}},
+                    RuleCase{"only jpg, without subfolders",
+                             {{"extensions", "jpg"}, {"no-subfolders", "yes"}, {"sequence", "yes"}, {"digits", "4"}}},
+                    RuleCase{"into a new output folder, where two names meet",
+                             {{"output", "other"}, {"output-folder", "OUT"}, {"extensions", "jpg"}}}));
+
+} // namespace
