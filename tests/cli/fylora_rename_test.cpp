@@ -290,14 +290,16 @@ TEST_F(FyloraRename, WritesTheNameCsvLinesOfThePlan)
 class InterruptedPass : public FyloraRename {
 protected:
     // Enough files that the pass is still running when the signal arrives.
-    void MakeFiles(int files)
+    static constexpr int kFiles = 20000;
+
+    void SetUp() override
     {
-        m_files = files;
-        for (int i = 0; i < m_files; ++i)
+        FyloraRename::SetUp();
+        for (int i = 0; i < kFiles; ++i)
             tree.file("f" + std::to_string(i) + ".jpg", std::to_string(i));
         for (const auto& [old, line] : Lines(Tool({"--sequence", "--digits=5", "--format=tsv", tree.path()}).out))
             renames[old] = line.first;
-        ASSERT_EQ(renames.size(), std::size_t(m_files));
+        ASSERT_EQ(renames.size(), std::size_t(kFiles));
     }
 
     // Starts the pass and sends signal once its first file has moved.
@@ -328,20 +330,18 @@ protected:
         return moved;
     }
 
-    int m_files = 0;
     std::map<std::string, std::string> renames; // old name -> new name
 };
 
 TEST_F(InterruptedPass, CtrlCStopsAfterTheFileInHandAndSaysWhatWasDone)
 {
-    MakeFiles(20000);
     const ProgramResult pass = InterruptPass(SIGINT);
 
     EXPECT_EQ(pass.status, 1);
     EXPECT_NE(pass.err.find("fylora-rename: interrupted after "), std::string::npos) << pass.err;
     const int moved = AtNewNames();
     EXPECT_GT(moved, 0);
-    EXPECT_LT(moved, m_files);
+    EXPECT_LT(moved, kFiles);
     // Every line says what became of its file.
     int renamedLines = 0, notReached = 0;
     for (const auto& [old, line] : Lines(pass.out)) {
@@ -349,7 +349,7 @@ TEST_F(InterruptedPass, CtrlCStopsAfterTheFileInHandAndSaysWhatWasDone)
         notReached += line.second == "not-reached";
     }
     EXPECT_EQ(renamedLines, moved);
-    EXPECT_EQ(renamedLines + notReached, m_files);
+    EXPECT_EQ(renamedLines + notReached, kFiles);
     EXPECT_NE(pass.err.find("fylora-rename: " + std::to_string(moved) + " files renamed\n"), std::string::npos);
 
     // The part that was done is the last pass, which the undo takes back.
@@ -359,8 +359,6 @@ TEST_F(InterruptedPass, CtrlCStopsAfterTheFileInHandAndSaysWhatWasDone)
 
 TEST_F(InterruptedPass, AKilledPassIsFinishedByRecover)
 {
-    // Fewer files: the look at what a killed pass left takes long for many.
-    MakeFiles(2000);
     const ProgramResult pass = InterruptPass(SIGKILL);
     if (pass.status != -1)
         GTEST_SKIP() << "the pass ended before the signal reached it";
@@ -376,7 +374,7 @@ TEST_F(InterruptedPass, AKilledPassIsFinishedByRecover)
 
     const ProgramResult finish = Tool({"--recover=finish"});
     EXPECT_EQ(finish.status, 0) << finish.err;
-    EXPECT_EQ(AtNewNames(), m_files);
+    EXPECT_EQ(AtNewNames(), kFiles);
     EXPECT_EQ(Tool({"--recover"}).out, "no pass was left unfinished\n");
 }
 
