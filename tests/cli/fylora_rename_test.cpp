@@ -215,6 +215,22 @@ TEST_F(FyloraRename, AMissingOutputFolderIsMadeOneLevelDeepAndNoDeeper)
     EXPECT_EQ(Files(tree.path()), TreeFiles{});
 }
 
+// An output folder on another disk (/dev/shm beside the disk of the tree): the
+// files go there as whole copies and leave the tree.
+TEST_F(FyloraRename, MovesIntoAnOutputFolderOnAnotherDisk)
+{
+    if (!std::filesystem::is_directory("/dev/shm"))
+        GTEST_SKIP() << "no /dev/shm here";
+    tree.file("a.jpg", std::string(1 << 20, 'a'));
+    tree.file("Sub/b.jpg", "b");
+    TestDir out("/dev/shm");
+    const ProgramResult pass =
+        Tool({"--output=other", "--output-folder=" + out.path(), "--sequence", "--digits=1", "--apply", tree.path()});
+    EXPECT_EQ(pass.status, 0) << pass.err;
+    EXPECT_EQ(Files(out.path()), (TreeFiles{{"1 a.jpg", std::string(1 << 20, 'a')}, {"2 b.jpg", "b"}}));
+    EXPECT_EQ(Files(tree.path()), TreeFiles{});
+}
+
 // A bad command line gets one line per problem, naming it, exit status 2, and
 // touches nothing: no file, no journal.
 TEST_F(FyloraRename, BadUsageNamesEveryProblemAndTouchesNothing)
