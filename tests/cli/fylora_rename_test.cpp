@@ -1,6 +1,7 @@
 // fylora-rename as a shell runs it: the real binary in a child process, on real
 // folders, each file's content checked before and after.
 
+#include "AsNobody.h"
 #include "ChildProgram.h"
 #include "TestDir.h"
 #include "TreeContents.h"
@@ -229,6 +230,36 @@ TEST_F(FyloraRename, MovesIntoAnOutputFolderOnAnotherDisk)
     EXPECT_EQ(pass.status, 0) << pass.err;
     EXPECT_EQ(Files(out.path()), (TreeFiles{{"1 a.jpg", std::string(1 << 20, 'a')}, {"2 b.jpg", "b"}}));
     EXPECT_EQ(Files(tree.path()), TreeFiles{});
+}
+
+// Run by another user than the folder's owner: a folder it may read but not write
+// keeps its files, each line says so, and a journal it cannot write stops the pass
+// before any file moves.
+TEST_F(FyloraRename, AnotherUsersFolderKeepsItsFilesAndSaysWhy)
+{
+    tree.file("a.jpg", "1");
+    tree.file("b.jpg", "2");
+    std::filesystem::permissions(tree.path(), std::filesystem::perms(0755));
+    TestDir writableState;
+    std::filesystem::permissions(writableState.path(), std::filesystem::perms(0777));
+    const TreeFiles before = Files(tree.path());
+
+    ProgramResult denied, noJournal;
+    {
+        AsNobody nobody;
+        if (!nobody.active())
+            GTEST_SKIP() << "another user needs root";
+        noJournal = Tool({"--sequence", "--digits=1", "--apply", tree.path()});
+        setenv("XDG_STATE_HOME", writableState.path().c_str(), 1);
+        denied = Tool({"--sequence", "--digits=1", "--apply", "--format=tsv", tree.path()});
+    }
+    EXPECT_EQ(noJournal.status, 1);
+    EXPECT_NE(noJournal.err.find("fylora-rename: the journal cannot be written, nothing was renamed: "), std::string::npos)
+        << noJournal.err;
+    EXPECT_EQ(noJournal.out, "");
+    EXPECT_EQ(denied.status, 1) << denied.err;
+    EXPECT_EQ(denied.out, "a.jpg\t1 a.jpg\tpermission-denied\nb.jpg\t2 b.jpg\tpermission-denied\n");
+    EXPECT_EQ(Files(tree.path()), before);
 }
 
 // A bad command line gets one line per problem, naming it, exit status 2, and
