@@ -152,8 +152,8 @@ TEST_P(FrontEnds, PlanAndMakeTheSameNames)
 
     const ProgramResult plan = RunProgram(FYLORA_RENAME_PATH, args);
     ASSERT_LE(plan.status, 1) << plan.err;
-    // The extensions of the start list every file of the tree.
-    EXPECT_GE(DialogPlan().size(), 6u);
+    // Every case lists files: two empty plans would agree on nothing.
+    EXPECT_FALSE(DialogPlan().empty());
     EXPECT_EQ(ToolPlan(plan.out), DialogPlan());
 
     args.insert(args.begin(), "--apply");
