@@ -27,7 +27,7 @@ struct RowNames {
 // Works out the names of rows on disk, resolving each folder once.
 class DiskNames {
 public:
-    DiskNames(const RenamePlaces& places);
+    explicit DiskNames(const RenamePlaces& places);
     // The row's file as it is now and the name the pass gives it (the old one for a
     // row that stays as it is).
     RowNames Of(const ListRow& row, bool changes);
