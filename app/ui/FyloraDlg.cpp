@@ -28,8 +28,6 @@
 #include <QRegularExpressionValidator>
 #include <QSignalBlocker>
 
-#include <cerrno>
-
 namespace {
 
 constexpr int kColumnWidths[FileListModel::ColumnCount] = {160, 120, 160, 120};
@@ -65,7 +63,6 @@ CFyloraDlg::CFyloraDlg(QWidget* parent)
     : QDialog(parent)
     , m_ui(std::make_unique<Ui::MainDlg>())
     , m_orderDlg(this)
-    
     , m_timers(this)
 {
     setFont(DialogFont());
