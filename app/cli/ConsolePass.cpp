@@ -48,14 +48,20 @@ ConsolePass::ConsolePass(std::size_t rows)
 ConsolePass::~ConsolePass()
 {
     sigaction(SIGINT, &g_previousInterrupt, nullptr);
-    if (m_progressShown)
-        std::fputc('\n', stderr);
 }
 
 void ConsolePass::starting(std::size_t moves)
 {
     m_moves = moves;
     m_start = std::chrono::steady_clock::now();
+}
+
+void ConsolePass::ended()
+{
+    // The report goes on a line of its own below the progress.
+    if (m_progressShown)
+        std::fputc('\n', stderr);
+    m_progressShown = false;
 }
 
 void ConsolePass::moved(std::size_t, const PlannedMove& move)

@@ -32,6 +32,7 @@ public:
     std::size_t Failed() const { return m_failed; }
 
     void starting(std::size_t moves) override;
+    void ended() override;
     void moved(std::size_t index, const PlannedMove& move) override;
     void moveFailed(std::size_t index, const PlannedMove& move, platform::MoveResult result,
                     bool takenByEarlierRow) override;

@@ -178,7 +178,7 @@ public:
     void notThePassFile(const CString& path) override { m_report.notThePassFile(path); }
     void rawNameNotRestored(const CString& path) override { m_report.rawNameNotRestored(path); }
     // The progress dialog closes once the moves are over.
-    void Close() { m_progress.reset(); }
+    void ended() override { m_progress.reset(); }
 
 private:
     QWidget* m_parent;
@@ -234,7 +234,6 @@ PassOutcome CFyloraDlg::RunPass(const std::function<PassOutcome(SessionObserver&
     // caller holds it back, since the stages read and write the rows.
     WithProgress observer(this, report);
     PassOutcome outcome = run(observer);
-    observer.Close();
     const JournaledRunResult& result = outcome.run;
     const std::string folder = m_session.JournalDir();
     const CString where = platform::internalPath(folder).value_or(CString(folder));

@@ -32,6 +32,19 @@ public:
 
     int done() const { return m_done; }
 
+    // Runs the moves under their journal in folder, the front end hearing when they
+    // begin and end.
+    PassOutcome Run(const std::string& folder, PassKind kind, const CString& targetDir,
+                    const std::vector<bool>& rawSources)
+    {
+        m_observer.starting(m_moves.size());
+        PassOutcome outcome;
+        outcome.run = RunJournaledPlan(folder, kind, targetDir, m_moves, rawSources, *this);
+        m_observer.ended();
+        outcome.done = m_done;
+        return outcome;
+    }
+
     void moveFinished(std::size_t index, platform::MoveResult result) override
     {
         if (result == platform::MoveResult::Moved) {
@@ -375,14 +388,6 @@ int RenameSession::MarkAllRows(const ConvertSettings& settings)
     return Mark(settings);
 }
 
-PassOutcome RenameSession::RunMoves(std::span<const PlannedMove> moves, PassKind kind, const CString& targetDir,
-                                    const std::vector<bool>& rawSources, RenameObserver& observer)
-{
-    PassOutcome outcome;
-    outcome.run = RunJournaledPlan(JournalDir(), kind, targetDir, moves, rawSources, observer);
-    return outcome;
-}
-
 PassOutcome RenameSession::RunPass(const ConvertSettings& settings, SessionObserver& observer)
 {
     // The pass works on the texts the rows show now. A row that cannot be renamed is
@@ -391,9 +396,7 @@ PassOutcome RenameSession::RunPass(const ConvertSettings& settings, SessionObser
     UndoRecord record;
     const std::vector<bool> rawSources = SourcesWithRawNames(plan);
     PassNotes notes(plan, observer, record, rawSources);
-    observer.starting(plan.size());
-    PassOutcome outcome = RunMoves(plan, PassKind::Rename, settings.targetDir, rawSources, notes);
-    outcome.done = notes.done();
+    const PassOutcome outcome = notes.Run(JournalDir(), PassKind::Rename, settings.targetDir, rawSources);
     // Without its journal the pass moved nothing, and the last one's undo still holds.
     if (outcome.run.beginError)
         return outcome;
@@ -415,8 +418,7 @@ PassOutcome RenameSession::Undo(SessionObserver& observer)
     for (const CString& path : back.notThePassFiles)
         observer.notThePassFile(path);
     UndoNotes notes(back.moves, observer);
-    observer.starting(back.moves.size());
-    PassOutcome outcome = RunMoves(back.moves, PassKind::Undo, m_undo.TargetDir(), {}, notes);
+    PassOutcome outcome = notes.Run(JournalDir(), PassKind::Undo, m_undo.TargetDir(), {});
     if (outcome.run.beginError)
         return outcome;
     notes.RestoreRawNames(back.rawNames, outcome.run.stopped);
@@ -451,9 +453,7 @@ PassOutcome RenameSession::Recover(const UnfinishedPass& pass, bool takeBack, Se
         keptCopy(kept);
     const std::vector<PlannedMove> moves = takeBack ? pass.TakingBackMoves() : pass.FinishingMoves();
     Forwarding forwarding(moves, observer);
-    observer.starting(moves.size());
-    PassOutcome outcome = RunMoves(moves, PassKind::Recovery, pass.Contents().targetDir, {}, forwarding);
-    outcome.done = forwarding.done();
+    const PassOutcome outcome = forwarding.Run(JournalDir(), PassKind::Recovery, pass.Contents().targetDir, {});
     if (outcome.run.beginError)
         return outcome;
     // A pass that did not reach every file is asked about again at the next start.

@@ -57,6 +57,9 @@ public:
     virtual ~SessionObserver() = default;
     // Before the first move: how many moves the run has.
     virtual void starting(std::size_t moves) { (void)moves; }
+    // The moves are over (all done, or the run stopped); what follows is the front
+    // end's report.
+    virtual void ended() {}
     // The move's file is at its destination.
     virtual void moved(std::size_t index, const PlannedMove& move)
     {
@@ -195,9 +198,6 @@ public:
                         const std::function<void(const CString&)>& keptCopy);
 
 private:
-    PassOutcome RunMoves(std::span<const PlannedMove> moves, PassKind kind, const CString& targetDir,
-                         const std::vector<bool>& rawSources, RenameObserver& observer);
-
     std::optional<std::string> m_journalFolder;
     std::vector<ListRow> m_rows;
     std::vector<RowMark> m_marks;
