@@ -1,243 +1,23 @@
 #include "engine/RenameSession.h"
 
+#include "SessionRuns.h"
+
 #include "engine/PassHistory.h"
 #include "engine/PhotoDates.h"
 #include "engine/RenamePlan.h"
 #include "engine/RowsFromWalk.h"
 #include "engine/UndoRecord.h"
 
-#include "platform/fileaccess.h"
-#include "platform/fileidentity.h"
-#include "platform/filesystem.h"
 #include "platform/memory.h"
 #include "venloc/SerchFiles.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <memory>
 #include <thread>
-#include <unordered_map>
-
-namespace {
-
-// Passes a run's outcomes on to the front end's observer with the moves they are
-// about.
-class Forwarding : public RenameObserver {
-public:
-    Forwarding(std::span<const PlannedMove> moves, SessionObserver& observer)
-        : m_moves(moves)
-        , m_observer(observer)
-    {
-    }
-
-    int done() const { return m_done; }
-
-    // Runs the moves under their journal in folder, the front end hearing when they
-    // begin and end.
-    PassOutcome Run(const std::string& folder, PassKind kind, const CString& targetDir,
-                    const std::vector<bool>& rawSources)
-    {
-        m_observer.starting(m_moves.size());
-        PassOutcome outcome;
-        outcome.run = RunJournaledPlan(folder, kind, targetDir, m_moves, rawSources, *this);
-        m_observer.ended();
-        outcome.done = m_done;
-        return outcome;
-    }
-
-    void moveFinished(std::size_t index, platform::MoveResult result) override
-    {
-        if (result == platform::MoveResult::Moved) {
-            ++m_done;
-            Moved(index);
-            m_observer.moved(index, m_moves[index]);
-            return;
-        }
-        m_observer.moveFailed(index, m_moves[index], result, TakenByEarlierMove(index, result));
-    }
-    void leftUnderTemporary(std::size_t index, const CString& temporary) override
-    {
-        LeftUnderTemporary(index, temporary);
-        m_observer.leftUnderTemporary(m_moves[index], temporary);
-    }
-    void newVersionKeptAs(std::size_t index, const CString& path) override
-    {
-        m_observer.newVersionKeptAs(m_moves[index], path);
-    }
-    void bytesCopied(std::uint64_t total) override { m_observer.bytesCopied(total); }
-    bool stopRequested() override { return m_observer.stopRequested(); }
-
-protected:
-    virtual void Moved(std::size_t) {}
-    virtual void LeftUnderTemporary(std::size_t, const CString&) {}
-    virtual bool TakenByEarlierMove(std::size_t, platform::MoveResult) { return false; }
-
-    std::span<const PlannedMove> m_moves;
-    SessionObserver& m_observer;
-    int m_done = 0;
-};
-
-// A rename pass: notes every file that moved or had its raw name written anew, for
-// the undo, and tells a failure whose destination an earlier row took.
-class PassNotes final : public Forwarding {
-public:
-    PassNotes(std::span<const PlannedMove> plan, SessionObserver& observer, UndoRecord& undo,
-              const std::vector<bool>& rawSources)
-        : Forwarding(plan, observer)
-        , m_undo(undo)
-        , m_moved(plan.size(), false)
-        , m_rawSources(rawSources)
-    {
-    }
-
-    void fingerprintTaken(std::size_t index, std::uint64_t fingerprint) override { m_taken = {index, fingerprint}; }
-
-private:
-    void Moved(std::size_t index) override
-    {
-        m_moved[index] = true;
-        Note(index, m_moves[index].destination);
-    }
-    void LeftUnderTemporary(std::size_t index, const CString& temporary) override { Note(index, temporary); }
-
-    // Of several rows that get one name, the first moves and the others find it
-    // taken. The destinations are gathered only once a pass meets a name that is taken.
-    bool TakenByEarlierMove(std::size_t index, platform::MoveResult result) override
-    {
-        if (result != platform::MoveResult::DestinationExists)
-            return false;
-        if (m_firstByDestination.empty()) {
-            for (std::size_t i = 0; i < m_moves.size(); ++i)
-                m_firstByDestination.emplace(m_moves[i].destination, i);
-        }
-        const std::size_t first = m_firstByDestination.at(m_moves[index].destination);
-        return first < index && m_moved[first];
-    }
-
-    // Notes the file of the move at index, now at path, as it is there.
-    void Note(std::size_t index, const CString& path)
-    {
-        // The journal has just taken this file's fingerprint where it now is.
-        const std::uint64_t fingerprint = m_taken && m_taken->first == index
-                                              ? m_taken->second
-                                              : platform::fileFingerprint(path, m_paths).value_or(0);
-        m_taken.reset();
-        m_undo.Add(m_moves[index].source, path, fingerprint, m_rawSources[index]);
-    }
-
-    UndoRecord& m_undo;
-    std::vector<bool> m_moved;
-    std::unordered_map<std::string_view, std::size_t> m_firstByDestination;
-    const std::vector<bool>& m_rawSources;
-    // The pass moves files, not folders, so the folders this looks up stay as they are.
-    platform::PathResolver m_paths;
-    // The fingerprint the journal took of the file of the move it names.
-    std::optional<std::pair<std::size_t, std::uint64_t>> m_taken;
-};
-
-// An undo: keeps which moves it reached and which went back, for the raw names that
-// follow and for what a stopped undo leaves to do.
-class UndoNotes final : public Forwarding {
-public:
-    UndoNotes(std::span<const PlannedMove> moves, SessionObserver& observer)
-        : Forwarding(moves, observer)
-        , m_reached(moves.size(), false)
-        , m_movedBack(moves.size(), false)
-    {
-    }
-
-    void moveFinished(std::size_t index, platform::MoveResult result) override
-    {
-        m_reached[index] = true;
-        Forwarding::moveFinished(index, result);
-    }
-
-    // Once the moves have run: every old name that was raw gets its bytes back, if
-    // its file went back to it (or never moved). A file whose name stays in UTF-8 is
-    // heard and does not count as undone. A stopped undo leaves the names that did
-    // not move for later.
-    void RestoreRawNames(const std::vector<std::pair<std::uint32_t, CString>>& rawNames, bool stopped)
-    {
-        std::unordered_map<std::uint32_t, std::size_t> moveOf;
-        for (std::size_t i = 0; i < m_moves.size() && !rawNames.empty(); ++i)
-            moveOf.emplace(m_moves[i].row, i);
-        for (const auto& [entry, path] : rawNames) {
-            const auto move = moveOf.find(entry);
-            const bool renamedInPlace = move == moveOf.end();
-            if (renamedInPlace && stopped) {
-                m_unreachedRenamesInPlace.push_back(entry);
-                continue;
-            }
-            // A file that did not go back has been heard of already.
-            if (!renamedInPlace && !m_movedBack[move->second])
-                continue;
-            if (platform::writeNameAsRaw(path) == platform::MoveResult::Moved) {
-                if (renamedInPlace)
-                    ++m_done;
-                continue;
-            }
-            m_observer.rawNameNotRestored(path);
-            // Back under its old name, but not in the bytes it had.
-            if (!renamedInPlace)
-                --m_done;
-        }
-    }
-
-    // The entries not reached, for the record to keep.
-    std::vector<std::uint32_t> Unreached() const
-    {
-        std::vector<std::uint32_t> entries = m_unreachedRenamesInPlace;
-        for (std::size_t i = 0; i < m_moves.size(); ++i) {
-            if (!m_reached[i])
-                entries.push_back(m_moves[i].row);
-        }
-        return entries;
-    }
-
-private:
-    void Moved(std::size_t index) override { m_movedBack[index] = true; }
-
-    std::vector<bool> m_reached;
-    std::vector<bool> m_movedBack;
-    std::vector<std::uint32_t> m_unreachedRenamesInPlace;
-};
-
-} // namespace
 
 CString DelimitersInEffect(std::string_view stdDelims)
 {
     return CString(stdDelims) + "*";
-}
-
-NameCsvExport::NameCsvExport(const CString& path)
-{
-    // Binary mode keeps the lines' CR LF exactly.
-    errno = 0;
-    m_file = platform::openFile(path, "w+b");
-    if (!m_file)
-        m_error = errno;
-}
-
-NameCsvExport::~NameCsvExport()
-{
-    if (m_file)
-        std::fclose(m_file);
-}
-
-std::function<void(std::string_view)> NameCsvExport::Writer()
-{
-    return [this](std::string_view text) {
-        if (std::fwrite(text.data(), 1, text.size(), m_file) != text.size() && m_error == 0)
-            m_error = errno;
-    };
-}
-
-int NameCsvExport::Finish()
-{
-    // The lines are buffered, so a full disk may show only when the file is closed.
-    if (m_file && std::fclose(std::exchange(m_file, nullptr)) != 0 && m_error == 0)
-        m_error = errno;
-    return m_error;
 }
 
 RenameSession::RenameSession(std::string journalFolder)
@@ -395,7 +175,7 @@ PassOutcome RenameSession::RunPass(const ConvertSettings& settings, SessionObser
     const std::vector<PlannedMove> plan = BuildRenamePlan(m_rows, PlacesFor(settings));
     UndoRecord record;
     const std::vector<bool> rawSources = SourcesWithRawNames(plan);
-    PassNotes notes(plan, observer, record, rawSources);
+    runs::PassNotes notes(plan, observer, record, rawSources);
     const PassOutcome outcome = notes.Run(JournalDir(), PassKind::Rename, settings.targetDir, rawSources);
     // Without its journal the pass moved nothing, and the last one's undo still holds.
     if (outcome.run.beginError)
@@ -417,7 +197,7 @@ PassOutcome RenameSession::Undo(SessionObserver& observer)
     // Another program's file under a name of the pass is not the pass's to move.
     for (const CString& path : back.notThePassFiles)
         observer.notThePassFile(path);
-    UndoNotes notes(back.moves, observer);
+    runs::UndoNotes notes(back.moves, observer);
     PassOutcome outcome = notes.Run(JournalDir(), PassKind::Undo, m_undo.TargetDir(), {});
     if (outcome.run.beginError)
         return outcome;
@@ -452,7 +232,7 @@ PassOutcome RenameSession::Recover(const UnfinishedPass& pass, bool takeBack, Se
     for (const CString& kept : pass.DropSecondCopies(takeBack))
         keptCopy(kept);
     const std::vector<PlannedMove> moves = takeBack ? pass.TakingBackMoves() : pass.FinishingMoves();
-    Forwarding forwarding(moves, observer);
+    runs::Forwarding forwarding(moves, observer);
     const PassOutcome outcome = forwarding.Run(JournalDir(), PassKind::Recovery, pass.Contents().targetDir, {});
     if (outcome.run.beginError)
         return outcome;

@@ -12,6 +12,7 @@
 #include "engine/ElementOrder.h"
 #include "engine/JournaledRun.h"
 #include "engine/JournaledUndo.h"
+#include "engine/NameCsvExport.h"
 #include "engine/ListRow.h"
 #include "engine/NameAnalyzer.h"
 #include "engine/PassRecovery.h"
@@ -20,7 +21,6 @@
 #include "platform/photodate.h"
 #include "platform/types.h"
 
-#include <cstdio>
 #include <functional>
 #include <optional>
 #include <span>
@@ -100,27 +100,6 @@ public:
 struct PassOutcome {
     JournaledRunResult run;
     int done = 0; // files renamed, or taken back by an undo
-};
-
-// name.csv written by one converted-list pass: the file is created or emptied, and
-// the first write that fails keeps its reason, since the stream forgets why.
-class NameCsvExport {
-public:
-    explicit NameCsvExport(const CString& path);
-    ~NameCsvExport();
-    NameCsvExport(const NameCsvExport&) = delete;
-    NameCsvExport& operator=(const NameCsvExport&) = delete;
-
-    // Whether the file is open; when not, Finish answers why.
-    bool Opened() const { return m_file != nullptr; }
-    // What the converted-list pass hands the lines to.
-    std::function<void(std::string_view)> Writer();
-    // Closes the file; 0 when every line reached it, else the errno value.
-    int Finish();
-
-private:
-    std::FILE* m_file = nullptr;
-    int m_error = 0;
 };
 
 class RenameSession {
