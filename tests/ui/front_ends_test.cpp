@@ -10,7 +10,7 @@
 #include "engine/RowMarks.h"
 #include "platform/filesystem.h"
 
-#include <QCheckBox>
+#include <QAction>
 
 #include <algorithm>
 #include <map>
@@ -163,6 +163,31 @@ TEST_P(FrontEnds, PlanAndMakeTheSameNames)
     TakeStages();
     EXPECT_EQ(Files(toolTree.path()), Files(windowTree.path()));
     EXPECT_EQ(Files(toolOut.path()), Files(windowOut.path()));
+}
+
+// Both keep their passes in one journal: the tool lists the window's pass and takes
+// it back, and the window's own undo of it, still offered, then moves nothing.
+TEST_F(FrontEnds, TheToolTakesBackTheWindowsPass)
+{
+    TestDir tree;
+    FillTree(tree);
+    const TreeFiles before = Files(tree.path());
+    SetRule("sequence", "yes");
+    SetRule("digits", "2");
+    ListFolder(tree.path(), "");
+    Button("IDC_CONVERT")->click();
+    TakeStages();
+    ASSERT_NE(Files(tree.path()), before);
+
+    const ProgramResult history = RunProgram(FYLORA_RENAME_PATH, {"--history", "--format=tsv"});
+    EXPECT_NE(history.out.find("\t8\t-\t" + tree.path() + "\n"), std::string::npos) << history.out;
+    const ProgramResult undo = RunProgram(FYLORA_RENAME_PATH, {"--undo"});
+    EXPECT_EQ(undo.status, 0) << undo.err;
+    EXPECT_EQ(Files(tree.path()), before);
+
+    dialog->findChild<QAction*>(QStringLiteral("ID_EDIT_UNDO"))->trigger();
+    TakeStages();
+    EXPECT_EQ(Files(tree.path()), before);
 }
 
 INSTANTIATE_TEST_SUITE_P(
