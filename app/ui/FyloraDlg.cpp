@@ -125,6 +125,7 @@ void CFyloraDlg::AddAboutMenu()
     // Window managers here offer no system menu a program could extend, so the about
     // item lives in a menu of the dialog's own.
     auto* menuBar = new QMenuBar(this);
+    AddFileMenu(menuBar);
     AddEditMenu(menuBar);
     QMenu* help = menuBar->addMenu(QStringLiteral("ﾍﾙﾌﾟ(&H)"));
     help->addAction(res::aboutMenuText(), this, &CFyloraDlg::OnAbout);
@@ -482,6 +483,7 @@ void CFyloraDlg::OnRefreshList(int flag)
     {
         BusyCursor busy;
         UpdateCurrentFileList();
+        OrderRefilledRows();
     }
     // The refill leaves no row selected, so this selection is a change of state and
     // starts the analysis of row 0.

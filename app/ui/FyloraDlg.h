@@ -32,6 +32,7 @@ class QLineEdit;
 class QMenu;
 class QMenuBar;
 class RenameObserver;
+struct RuleSet;
 
 namespace Ui {
 class MainDlg;
@@ -156,6 +157,21 @@ private:
 
     void OnAbout();
 
+    // ﾌｧｲﾙ > ﾙｰﾙを保存... and ﾙｰﾙを読み込む... (FyloraDlgRuleSets.cpp): every rule the
+    // conversion follows, the element order among them, in a rule-set file. A file
+    // that does not read is named in a message and changes nothing.
+    void AddFileMenu(QMenuBar* menuBar);
+    void OnSaveRules();
+    void OnLoadRules();
+    // The folder the file dialog opens in: the target folder, else the home folder.
+    QString RuleFileFolder() const;
+    RuleSet CurrentRuleSet() const;
+    // Sets every control as rules say, as the user would, and fills the list anew.
+    void ApplyRuleSet(const RuleSet& rules);
+    // After each refill, whose rows come in the walk's order: the order by date taken
+    // that a rule set just loaded asks for.
+    void OrderRefilledRows();
+
     // The dates taken of the rows (FyloraDlgDates.cpp): read on every core when the
     // list has none, kept until its rows change; the 編集 menu's ordering by them.
     void ReadDatesIfMissing(const CString& targetDir);
@@ -210,4 +226,8 @@ private:
     int m_reportRow = -1;
     QTimer m_logScroll;
     bool m_previewBuffersCreated = false;
+    // Whether the rows were put in the order of their dates taken since the last
+    // refill, which a saved rule set records, and whether the next refill does that.
+    bool m_rowsByDate = false;
+    bool m_orderByDateOnRefill = false;
 };

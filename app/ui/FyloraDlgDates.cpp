@@ -7,7 +7,6 @@
 #include "TimerIds.h"
 #include "ui_MainDlg.h"
 
-
 #include <QMenu>
 
 void CFyloraDlg::ReadDatesIfMissing(const CString& targetDir)
@@ -27,6 +26,7 @@ void CFyloraDlg::OnSortByDate()
         return;
     const CString targetDir = ReadSettings().targetDir;
     m_fileList->Reset([&] { m_session.SortByDate(targetDir); });
+    m_rowsByDate = true;
     AddStatusLine(Cp932("ﾌｧｲﾙ名ﾘｽﾄを撮影日時順に並べ替えました。"));
     // The numbers follow the new order.
     m_timers.Restart(kTimerResultList);

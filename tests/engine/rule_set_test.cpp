@@ -110,12 +110,12 @@ INSTANTIATE_TEST_SUITE_P(Fields, RuleSetRoundTrip, testing::Values(
     RoundTripCase{"no_output_button", [](RuleSet& r) { r.settings.outMode = OutMode::None; }, "output=none"},
     RoundTripCase{"prefix_subfolder", [](RuleSet& r) { r.settings.prefixMode = PrefixMode::SubDir; },
                   "prefix-mode=subfolder"},
+    // 表 and ソ end in the byte of "\", which is no backslash to escape.
     RoundTripCase{"folders_with_trail_byte_5c", [](RuleSet& r) {
-        r.settings.targetDir = "\\home\\" + kHyo + "\\" + kSo;
-        r.settings.outDir = "\\mnt\\out";
+        r.settings.targetDir = "/home/" + kHyo + "/" + kSo;
     }, "target=/home/表/ソ"},
-    RoundTripCase{"folder_holding_a_slash", [](RuleSet& r) { r.settings.outDir = "a/b\\c"; },
-                  "output-folder=a\\x2Fb/c"},
+    RoundTripCase{"folder_typed_with_backslashes", [](RuleSet& r) { r.settings.outDir = "D:\\out"; },
+                  "output-folder=D:\\\\out"},
     RoundTripCase{"texts_in_utf8", [](RuleSet& r) {
         r.settings.prefixText = Sjis("旅行 ｶﾒﾗ～");
         r.settings.extensions = "jpg png";
@@ -199,6 +199,7 @@ INSTANTIATE_TEST_SUITE_P(Files, RuleSetDamaged, testing::Values(
     DamagedCase{{"empty"}, "", RuleSetProblem::NotARuleSet, 1, ""},
     DamagedCase{{"settings_file"}, "[General]\ngeometry=@ByteArray()\n", RuleSetProblem::NotARuleSet, 1, ""},
     DamagedCase{{"name_csv"}, "1,\\Sub,,a,,,,,,,,jpg\r\n", RuleSetProblem::NotARuleSet, 1, ""},
+    DamagedCase{{"too_long"}, kHead + std::string(kMaxRuleSetBytes, '#'), RuleSetProblem::NotARuleSet, 1, ""},
     DamagedCase{{"bad_version"}, "fylora-rules x\n", RuleSetProblem::NotARuleSet, 1, ""},
     DamagedCase{{"later_version"}, "fylora-rules 2\ncolour=red\n", RuleSetProblem::NewerVersion, 1, ""},
     DamagedCase{{"no_equals"}, kHead + "digits\n", RuleSetProblem::NotAnEntry, 3, ""},
@@ -237,11 +238,13 @@ INSTANTIATE_TEST_SUITE_P(Files, RuleSetDamaged, testing::Values(
     Bad("order_text_glued", "order=e1 d1=\"_\"e2 d2 e3 d3 e4 d4 e5 d5 e6 d6 e7 d7 e8", "order")),
     CaseLabel());
 
-// What a person writes by hand: comments, blank lines, CR LF, only the keys that
-// differ from the start, extra spaces in the order and the JIS spelling of 〜.
+// What a person writes by hand: a byte order mark, comments, blank lines, CR LF, only
+// the keys that differ from the start, extra spaces in the order and the JIS spelling
+// of 〜.
 TEST(RuleSet, ReadsAHandWrittenFile)
 {
-    const RuleSetReading reading = ReadRuleSet("fylora-rules 1\r\n"
+    const RuleSetReading reading = ReadRuleSet("\xEF\xBB\xBF"
+                                               "fylora-rules 1\r\n"
                                                "# photos of the trip\r\n"
                                                "\r\n"
                                                "sequence=yes\r\n"
@@ -262,7 +265,7 @@ TEST(RuleSet, AppliesOneEntry)
 {
     RuleSet rules = StartRuleSet();
     EXPECT_EQ(ApplyRuleSetEntry(rules, "target", "/srv/写真"), RuleSetProblem::None);
-    EXPECT_EQ(rules.settings.targetDir, "\\srv\\" + Sjis("写真"));
+    EXPECT_EQ(rules.settings.targetDir, "/srv/" + Sjis("写真"));
     EXPECT_EQ(ApplyRuleSetEntry(rules, "order", "e1 d1 e2 d2 e3 d3 e4 d4 e5 d5 e6 d6 e7 d7 -e8"), RuleSetProblem::None);
     EXPECT_TRUE(rules.order.IsDropped(8));
     EXPECT_EQ(ApplyRuleSetEntry(rules, "rules", "x"), RuleSetProblem::UnknownKey);

@@ -199,9 +199,10 @@ TEST_F(PassAndUndo, ADamagedJournalIsReportedAndSetAsideAtStart)
 TEST_F(PassAndUndo, EditMenuSitsBesideHelpAndStartsDisabled)
 {
     const QList<QAction*> menus = dialog->findChild<QMenuBar*>()->actions();
-    ASSERT_EQ(menus.size(), 2);
-    EXPECT_EQ(menus[0]->text(), QStringLiteral("編集(&E)"));
-    EXPECT_EQ(menus[1]->text(), QStringLiteral("ﾍﾙﾌﾟ(&H)"));
+    ASSERT_EQ(menus.size(), 3);
+    EXPECT_EQ(menus[0]->text(), QStringLiteral("ﾌｧｲﾙ(&F)"));
+    EXPECT_EQ(menus[1]->text(), QStringLiteral("編集(&E)"));
+    EXPECT_EQ(menus[2]->text(), QStringLiteral("ﾍﾙﾌﾟ(&H)"));
     EXPECT_EQ(UndoAction()->text(), QStringLiteral("元に戻す(&U)"));
     EXPECT_EQ(UndoAction()->shortcut(), QKeySequence(QStringLiteral("Ctrl+Z")));
     EXPECT_FALSE(UndoAction()->isEnabled());

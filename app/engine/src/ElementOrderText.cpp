@@ -6,6 +6,7 @@
 
 #include <array>
 #include <optional>
+#include <vector>
 
 namespace {
 
@@ -47,7 +48,7 @@ std::optional<Piece> ReadPiece(std::string_view& rest)
     const std::size_t closing = rest.find(kTextClosing);
     if (piece.dropped || closing == std::string_view::npos)
         return std::nullopt;
-    piece.text = DecodeRuleText(rest.substr(0, closing), RuleTextKind::Plain);
+    piece.text = DecodeRuleText(rest.substr(0, closing));
     rest.remove_prefix(closing + 1);
     if (!piece.text || piece.text->size() > kMaxGivenDelimiterBytes || HasForbiddenChar(*piece.text))
         return std::nullopt;
@@ -75,7 +76,7 @@ std::string ElementOrderText(const ElementOrder& order)
         if (const std::optional<std::string_view> given = IsElementEntry(entry) ? std::nullopt
                                                                                : order.GivenText(EntryNumber(entry))) {
             text += kTextOpening;
-            text += EncodeRuleText(*given, RuleTextKind::Plain);
+            text += EncodeRuleText(*given);
             text += kTextClosing;
         }
     }

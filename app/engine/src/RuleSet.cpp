@@ -17,6 +17,7 @@ namespace {
 constexpr std::string_view kYes = "yes";
 constexpr std::string_view kNo = "no";
 constexpr std::string_view kVersionWord = "fylora-rules ";
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 constexpr std::pair<PrefixMode, std::string_view> kPrefixModes[] = {
     {PrefixMode::None, "none"},         {PrefixMode::AllDirs, "all-folders"}, {PrefixMode::SubDir, "subfolder"},
@@ -66,16 +67,16 @@ bool ApplySwitch(RuleSet& rules, std::string_view value)
     return true;
 }
 
-template <CString ConvertSettings::*Field, RuleTextKind Kind>
+template <CString ConvertSettings::*Field>
 std::string WriteText(const RuleSet& rules)
 {
-    return EncodeRuleText(rules.settings.*Field, Kind);
+    return EncodeRuleText(rules.settings.*Field);
 }
 
-template <CString ConvertSettings::*Field, RuleTextKind Kind, bool (*Allowed)(std::string_view)>
+template <CString ConvertSettings::*Field, bool (*Allowed)(std::string_view)>
 bool ApplyText(RuleSet& rules, std::string_view value)
 {
-    std::optional<CString> text = DecodeRuleText(value, Kind);
+    std::optional<CString> text = DecodeRuleText(value);
     if (!text || !Allowed(*text))
         return false;
     rules.settings.*Field = std::move(*text);
@@ -168,30 +169,28 @@ struct KeyRule {
 };
 
 using S = ConvertSettings;
-constexpr auto kPlain = RuleTextKind::Plain;
-constexpr auto kFolder = RuleTextKind::Folder;
 
 // The keys in the order of the window's controls, top to bottom.
 constexpr KeyRule kKeyRules[] = {
-    {{"target", false}, WriteText<&S::targetDir, kFolder>, ApplyText<&S::targetDir, kFolder, AnyText>},
-    {{"extensions", false}, WriteText<&S::extensions, kPlain>, ApplyText<&S::extensions, kPlain, AnyText>},
+    {{"target", false}, WriteText<&S::targetDir>, ApplyText<&S::targetDir, AnyText>},
+    {{"extensions", false}, WriteText<&S::extensions>, ApplyText<&S::extensions, AnyText>},
     {{"no-subfolders", true}, WriteSwitch<&S::noSubdirs>, ApplySwitch<&S::noSubdirs>},
-    {{"delimiters", false}, WriteText<&S::stdDelims, kPlain>, ApplyText<&S::stdDelims, kPlain, DelimitersText>},
-    {{"mark", false}, WriteText<&S::markDelim, kPlain>, ApplyText<&S::markDelim, kPlain, MarkText>},
+    {{"delimiters", false}, WriteText<&S::stdDelims>, ApplyText<&S::stdDelims, DelimitersText>},
+    {{"mark", false}, WriteText<&S::markDelim>, ApplyText<&S::markDelim, MarkText>},
     {{"sequence", true}, WriteSwitch<&S::useSeq>, ApplySwitch<&S::useSeq>},
     {{"digits", false}, WriteDigits, ApplyDigits},
     {{"sequence-position", false}, WriteSeqPosition, ApplySeqPosition},
     {{"restart-each-day", true}, WriteSwitch<&S::seqPerDay>, ApplySwitch<&S::seqPerDay>},
     {{"prefix", true}, WriteSwitch<&S::usePrefix>, ApplySwitch<&S::usePrefix>},
     {{"prefix-mode", false}, WritePrefixMode, ApplyPrefixMode},
-    {{"prefix-text", false}, WriteText<&S::prefixText, kPlain>, ApplyText<&S::prefixText, kPlain, AnyText>},
-    {{"date-format", false}, WriteText<&S::dateFormat, kPlain>, ApplyText<&S::dateFormat, kPlain, AnyText>},
+    {{"prefix-text", false}, WriteText<&S::prefixText>, ApplyText<&S::prefixText, AnyText>},
+    {{"date-format", false}, WriteText<&S::dateFormat>, ApplyText<&S::dateFormat, AnyText>},
     {{"date-fallback", true}, WriteSwitch<&S::dateFallback>, ApplySwitch<&S::dateFallback>},
     {{"order-by-date", true}, WriteSwitch<&S::orderByDate>, ApplySwitch<&S::orderByDate>},
     {{"replace-mark", true}, WriteSwitch<&S::replaceMark>, ApplySwitch<&S::replaceMark>},
-    {{"replacement", false}, WriteText<&S::replaceText, kPlain>, ApplyText<&S::replaceText, kPlain, ReplacementText>},
+    {{"replacement", false}, WriteText<&S::replaceText>, ApplyText<&S::replaceText, ReplacementText>},
     {{"output", false}, WriteOutMode, ApplyOutMode},
-    {{"output-folder", false}, WriteText<&S::outDir, kFolder>, ApplyText<&S::outDir, kFolder, AnyText>},
+    {{"output-folder", false}, WriteText<&S::outDir>, ApplyText<&S::outDir, AnyText>},
     {{"order", false}, WriteOrder, ApplyOrder},
 };
 
@@ -255,6 +254,11 @@ RuleSetReading ReadRuleSet(std::string_view text)
         reading = RuleSetReading{StartRuleSet(), problem, line, std::string(key)};
         return reading;
     };
+    if (text.size() > kMaxRuleSetBytes)
+        return fail(RuleSetProblem::NotARuleSet, 1, {});
+    // Some editors on Windows put a byte order mark before UTF-8.
+    if (text.starts_with(kByteOrderMark))
+        text.remove_prefix(kByteOrderMark.size());
     std::unordered_set<std::string_view> seen;
     std::size_t number = 0;
     for (std::size_t at = 0; at < text.size() || number == 0;) {

@@ -50,9 +50,8 @@ bool AppendRun(CString& out, std::string_view run)
 
 } // namespace
 
-std::string EncodeRuleText(std::string_view cp932Text, RuleTextKind kind)
+std::string EncodeRuleText(std::string_view cp932Text)
 {
-    const bool folder = kind == RuleTextKind::Folder;
     std::string out;
     out.reserve(cp932Text.size());
     for (std::size_t at = 0; at < cp932Text.size();) {
@@ -61,8 +60,8 @@ std::string EncodeRuleText(std::string_view cp932Text, RuleTextKind kind)
         at += length;
         const auto first = static_cast<unsigned char>(character.front());
         if (character == "\\")
-            out += folder ? "/" : "\\\\";
-        else if ((character == "/" && folder) || character == "\"" || IsControl(first))
+            out += "\\\\";
+        else if (character == "\"" || IsControl(first))
             AppendEscaped(out, character);
         else if (const std::optional<std::string> utf8 = codec::toUtf8(character))
             out += *utf8;
@@ -72,27 +71,23 @@ std::string EncodeRuleText(std::string_view cp932Text, RuleTextKind kind)
     return out;
 }
 
-std::optional<CString> DecodeRuleText(std::string_view spelling, RuleTextKind kind)
+std::optional<CString> DecodeRuleText(std::string_view spelling)
 {
-    const bool folder = kind == RuleTextKind::Folder;
     CString text;
     std::size_t runStart = 0;
-    // Escapes and separators are ASCII, which never occurs inside a UTF-8 sequence, so
-    // the text between them is whole characters.
+    // An escape begins with ASCII, which never occurs inside a UTF-8 sequence, so the
+    // text between escapes is whole characters.
     for (std::size_t at = 0; at < spelling.size();) {
         const char c = spelling[at];
         if (IsControl(static_cast<unsigned char>(c)))
             return std::nullopt;
-        if (c != '\\' && !(c == '/' && folder)) {
+        if (c != '\\') {
             ++at;
             continue;
         }
         if (!AppendRun(text, spelling.substr(runStart, at - runStart)))
             return std::nullopt;
-        if (c == '/') {
-            text += '\\';
-            at += 1;
-        } else if (at + 1 < spelling.size() && spelling[at + 1] == '\\') {
+        if (at + 1 < spelling.size() && spelling[at + 1] == '\\') {
             text += '\\';
             at += 2;
         } else if (at + 3 < spelling.size() && spelling[at + 1] == 'x' && HexValue(spelling[at + 2]) >= 0

@@ -6,6 +6,8 @@
 #include "platform/types.h"
 
 #include <cstdio>
+#include <string>
+#include <string_view>
 
 namespace platform {
 
@@ -23,5 +25,13 @@ bool canMakeDirectory(const CString& path);
 // CR LF writes it itself and opens with "w+b", which stores exactly those bytes on
 // every platform.
 std::FILE* openFile(const CString& path, const char* mode);
+
+// Makes content the whole of the file at nativePath, a file the user named in a file
+// dialog rather than one of the system's texts. The content is written under a
+// temporary name beside it ("<name>.fylora-part-<pid>"), flushed to the disk and only
+// then renamed over the file of that name, so that a failure at any step (a full or
+// read-only disk, a folder that may not be written) leaves that file as it was and no
+// temporary file behind. 0, or the errno value of the step that failed.
+int replaceFileContents(const std::string& nativePath, std::string_view content);
 
 } // namespace platform

@@ -25,6 +25,10 @@ RuleSet StartRuleSet();
 // The first line of every rule-set file this program writes.
 inline constexpr std::string_view kRuleSetFirstLine = "fylora-rules 1";
 
+// A rule set takes some 600 bytes; a longer file than this, comments and all, is
+// another kind of file, which a reader need not read to the end.
+inline constexpr std::size_t kMaxRuleSetBytes = 64 * 1024;
+
 struct RuleSetKey {
     std::string_view name;
     // A switch takes "yes" or "no"; on the command line its bare option means "yes".
@@ -36,7 +40,7 @@ std::span<const RuleSetKey> RuleSetKeys();
 
 enum class RuleSetProblem {
     None,
-    NotARuleSet,    // the first line is not that of a rule-set file
+    NotARuleSet,    // the first line is not that of a rule-set file, or the file is too long
     NewerVersion,   // a rule-set file of a later version than this program reads
     NotAnEntry,     // a line that is no "key=value", comment or empty line
     UnknownKey,
