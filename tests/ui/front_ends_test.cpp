@@ -7,6 +7,8 @@
 #include "TestDir.h"
 #include "TreeContents.h"
 
+#include "RuleFileDialog.h"
+
 #include "engine/RowMarks.h"
 #include "platform/filesystem.h"
 
@@ -74,7 +76,7 @@ void PrintTo(const RuleCase& c, std::ostream* out)
     *out << c.what;
 }
 
-class FrontEnds : public MainDlgTest, public testing::WithParamInterface<RuleCase> {
+class FrontEndTest : public MainDlgTest {
 protected:
     // The tree both front ends work on: files at the root and two levels down, in a
     // Japanese folder, with delimiters, a raw Shift-JIS name and another extension.
@@ -122,6 +124,33 @@ protected:
             FAIL() << "no control for " << key;
     }
 
+    void SetUp() override
+    {
+        MainDlgTest::SetUp();
+        FillTree(windowTree);
+        FillTree(toolTree);
+    }
+
+    // Once the dialog shows its plan of windowTree: the tool plans the same rows on
+    // toolTree under args, and its pass leaves the tree the dialog's 変換 leaves.
+    void ExpectTheToolToAgree(std::vector<std::string> args)
+    {
+        args.push_back("--format=tsv");
+        args.push_back(toolTree.path());
+        const ProgramResult plan = RunProgram(FYLORA_RENAME_PATH, args);
+        ASSERT_LE(plan.status, 1) << plan.err;
+        // Every case lists files: two empty plans would agree on nothing.
+        EXPECT_FALSE(DialogPlan().empty());
+        EXPECT_EQ(ToolPlan(plan.out), DialogPlan());
+
+        args.insert(args.begin(), "--apply");
+        const ProgramResult pass = RunProgram(FYLORA_RENAME_PATH, args);
+        EXPECT_EQ(pass.status, plan.status) << pass.err;
+        Button("IDC_CONVERT")->click();
+        TakeStages();
+        EXPECT_EQ(Files(toolTree.path()), Files(windowTree.path()));
+    }
+
     std::vector<PlannedRow> DialogPlan()
     {
         std::vector<PlannedRow> rows;
@@ -130,14 +159,16 @@ protected:
                               Rows()->Text(row, FileListModel::ConvertedName), WillFail(Rows()->Mark(row)));
         return rows;
     }
+
+    TestDir windowTree;
+    TestDir toolTree;
 };
+
+class FrontEnds : public FrontEndTest, public testing::WithParamInterface<RuleCase> {};
 
 TEST_P(FrontEnds, PlanAndMakeTheSameNames)
 {
-    TestDir windowTree, toolTree, windowOut, toolOut;
-    FillTree(windowTree);
-    FillTree(toolTree);
-
+    TestDir windowOut, toolOut;
     std::vector<std::string> args;
     for (const auto& [key, value] : GetParam().rules) {
         args.push_back("--" + key + "=" + (value == "OUT" ? toolOut.path("made") : value));
@@ -147,30 +178,42 @@ TEST_P(FrontEnds, PlanAndMakeTheSameNames)
     Edit("IDC_TARGET_DIR")->setText(QString::fromStdString(windowTree.path()));
     Button("IDC_REFRESH")->click();
     TakeStages();
-    args.push_back("--format=tsv");
-    args.push_back(toolTree.path());
-
-    const ProgramResult plan = RunProgram(FYLORA_RENAME_PATH, args);
-    ASSERT_LE(plan.status, 1) << plan.err;
-    // Every case lists files: two empty plans would agree on nothing.
-    EXPECT_FALSE(DialogPlan().empty());
-    EXPECT_EQ(ToolPlan(plan.out), DialogPlan());
-
-    args.insert(args.begin(), "--apply");
-    const ProgramResult pass = RunProgram(FYLORA_RENAME_PATH, args);
-    EXPECT_EQ(pass.status, plan.status) << pass.err;
-    Button("IDC_CONVERT")->click();
-    TakeStages();
-    EXPECT_EQ(Files(toolTree.path()), Files(windowTree.path()));
+    ExpectTheToolToAgree(args);
     EXPECT_EQ(Files(toolOut.path()), Files(windowOut.path()));
+}
+
+// The same through a rule-set file, which holds what no single control does: the
+// element order and the number's place. The window loads it with ﾌｧｲﾙ >
+// ﾙｰﾙを読み込む..., the tool reads it with --rules.
+struct RuleFileCase {
+    const char* what;
+    std::string text; // after the first line
+};
+
+void PrintTo(const RuleFileCase& c, std::ostream* out)
+{
+    *out << c.what;
+}
+
+class RuleFiles : public FrontEndTest, public testing::WithParamInterface<RuleFileCase> {};
+
+TEST_P(RuleFiles, GiveBothFrontEndsTheSameNames)
+{
+    TestDir rules;
+    const std::string file = rules.file("case.rules", "fylora-rules 1\n" + GetParam().text);
+    SetRuleFileHandler([&file](QWidget*, const RuleFileRequest&) { return QString::fromStdString(file); });
+    ListFolder(windowTree.path(), "");
+    dialog->findChild<QAction*>(QStringLiteral("ID_FILE_LOAD_RULES"))->trigger();
+    TakeStages();
+    SetRuleFileHandler({});
+    ExpectTheToolToAgree({"--rules=" + file});
 }
 
 // Both keep their passes in one journal: the tool lists the window's pass and takes
 // it back, and the window's own undo of it, still offered, then moves nothing.
-TEST_F(FrontEnds, TheToolTakesBackTheWindowsPass)
+TEST_F(FrontEndTest, TheToolTakesBackTheWindowsPass)
 {
-    TestDir tree;
-    FillTree(tree);
+    const TestDir& tree = windowTree;
     const TreeFiles before = Files(tree.path());
     SetRule("sequence", "yes");
     SetRule("digits", "2");
@@ -205,5 +248,14 @@ INSTANTIATE_TEST_SUITE_P(
                              {{"extensions", "jpg"}, {"no-subfolders", "yes"}, {"sequence", "yes"}, {"digits", "4"}}},
                     RuleCase{"into a new output folder, where two names meet",
                              {{"output", "other"}, {"output-folder", "OUT"}, {"extensions", "jpg"}}}));
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, RuleFiles,
+    testing::Values(RuleFileCase{"pieces reordered, one dropped, one given a text, the number behind",
+                                 "sequence=yes\ndigits=2\nsequence-position=behind\n"
+                                 "order=e2 d1 e1 -d2 e3 d3=\"\xef\xbd\xb0\" e4 d4 e5 d5 e6 d6 e7 d7 e8\n"},
+                    RuleFileCase{"every folder's name in front, a delimiter string replaced",
+                                 "prefix=yes\nprefix-mode=all-folders\nmark=_\nreplace-mark=yes\nreplacement=+\n"
+                                 "extensions=jpg\n"}));
 
 } // namespace
