@@ -80,16 +80,20 @@ class FrontEndTest : public MainDlgTest {
 protected:
     // The tree both front ends work on: files at the root and two levels down, in a
     // Japanese folder, with delimiters, a raw Shift-JIS name and another extension.
+    // No photo holds a date taken, so the rules of dates go by the files' times, which
+    // run against the order of the names.
     static void FillTree(TestDir& tree)
     {
-        tree.file("IMG_0001.jpg", "1");
-        tree.file("IMG_0002 (copy).jpg", "2");
-        tree.file("\x83\x5c" "fa.jpg", "3"); // raw ソfa.jpg
-        tree.file("note.txt", "4");
-        tree.file("Sub/DSC-7.jpg", "5");
-        tree.file("Sub/IMG_0001.jpg", "8");
-        tree.file("Sub/Deep/a.b.jpg", "6");
-        tree.file("写真/夏_海.jpg", "7");
+        const std::pair<const char*, const char*> files[] = {
+            {"IMG_0001.jpg", "1"},     {"IMG_0002 (copy).jpg", "2"}, {"\x83\x5c" "fa.jpg", "3"}, // raw ソfa.jpg
+            {"note.txt", "4"},         {"Sub/DSC-7.jpg", "5"},       {"Sub/IMG_0001.jpg", "8"},
+            {"Sub/Deep/a.b.jpg", "6"}, {"写真/夏_海.jpg", "7"},
+        };
+        std::int64_t time = 1700000000;
+        for (const auto& [name, content] : files) {
+            tree.file(name, content);
+            tree.setLastWrite(name, time -= 86400);
+        }
     }
 
     // Sets one rule through the dialog's controls, as a user would.
@@ -256,6 +260,9 @@ INSTANTIATE_TEST_SUITE_P(
                                  "order=e2 d1 e1 -d2 e3 d3=\"\xef\xbd\xb0\" e4 d4 e5 d5 e6 d6 e7 d7 e8\n"},
                     RuleFileCase{"every folder's name in front, a delimiter string replaced",
                                  "prefix=yes\nprefix-mode=all-folders\nmark=_\nreplace-mark=yes\nreplacement=+\n"
-                                 "extensions=jpg\n"}));
+                                 "extensions=jpg\n"},
+                    RuleFileCase{"numbered in the order of the dates, restarting each day",
+                                 "order-by-date=yes\nsequence=yes\ndigits=2\nrestart-each-day=yes\n"},
+                    RuleFileCase{"the date in front", "prefix=yes\nprefix-mode=date-taken\ndate-format=%Y-%m-%d_\n"}));
 
 } // namespace
