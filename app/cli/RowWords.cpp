@@ -35,7 +35,7 @@ std::string_view MarkWord(RowMark mark, CutText cut)
     case RowMark::WaitsForFailedRow:
         return "waits-for-failing-row";
     }
-    return "unchanged";
+    return "failed";
 }
 
 std::string_view MoveFailureWord(platform::MoveResult result, bool takenByEarlierRow)
