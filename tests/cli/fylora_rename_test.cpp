@@ -25,6 +25,9 @@ namespace {
 // it (U+301C), as an input method here types it.
 const std::string kRawName = "\x83\x5c.jpg";
 const std::string kJisName = "\xe3\x80\x9cx.jpg";
+// が decomposed, as macOS writes it: か and the combining voiced mark.
+const std::string kDecomposedName = "\xe3\x81\x8b\xe3\x82\x99.jpg";
+const std::string kComposedName = "\xe3\x81\x8c.jpg";
 
 class FyloraRename : public testing::Test {
 protected:
@@ -82,14 +85,20 @@ TEST_F(FyloraRename, APlanChangesNothingAndPrintsEveryNameAsItIsOnDisk)
 TEST_F(FyloraRename, PrintsThePlanForPeopleAndForScripts)
 {
     tree.file("a.jpg");
+    tree.file(kDecomposedName);
     tree.file(kRawName);
+    const std::string soUtf8 = "\xe3\x82\xbd.jpg";
     const std::vector<std::pair<std::string, std::string>> formats = {
-        {"--format=text", "a.jpg  [unchanged]\n" + kRawName + " -> \xe3\x82\xbd.jpg  [repairs-name]\n"},
-        {"--format=tsv", "a.jpg\ta.jpg\tunchanged\n" + kRawName + "\t\xe3\x82\xbd.jpg\trepairs-name\n"},
+        {"--format=text", "a.jpg  [unchanged]\n" + kDecomposedName + " -> " + kComposedName + "  [repairs-name]\n" +
+                              kRawName + " -> " + soUtf8 + "  [repairs-name]\n"},
+        {"--format=tsv", "a.jpg\ta.jpg\tunchanged\n" + kDecomposedName + "\t" + kComposedName + "\trepairs-name\n" +
+                             kRawName + "\t" + soUtf8 + "\trepairs-name\n"},
         // JSON holds UTF-8 only, so the raw name is given as the text it reads as.
         {"--format=json", "[\n{\"old\":\"a.jpg\",\"new\":\"a.jpg\",\"status\":\"unchanged\",\"fails\":false},\n"
-                          "{\"old\":\"\xe3\x82\xbd.jpg\",\"new\":\"\xe3\x82\xbd.jpg\",\"status\":\"repairs-name\","
-                          "\"fails\":false}\n]\n"},
+                          "{\"old\":\"" + kDecomposedName + "\",\"new\":\"" + kComposedName +
+                              "\",\"status\":\"repairs-name\",\"fails\":false},\n"
+                              "{\"old\":\"" + soUtf8 + "\",\"new\":\"" + soUtf8 +
+                              "\",\"status\":\"repairs-name\",\"fails\":false}\n]\n"},
     };
     for (const auto& [format, expected] : formats) {
         const ProgramResult plan = Tool({format, tree.path()});
