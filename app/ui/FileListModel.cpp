@@ -10,20 +10,18 @@
 #include <algorithm>
 #include <utility>
 
-namespace {
-
-// A text that fits the cell's room reuses it. One that does not gets room made to
-// measure: the string's own growth would round up to twice the old room, which for
-// the short texts of a list costs up to half as much memory again per cell.
-void AssignText(CString& cell, std::string_view text)
+FileListModel::FileListModel(RenameSession& session, QObject* parent)
+    : QAbstractTableModel(parent)
+    , m_session(session)
+    , m_rows(session.Rows())
 {
-    if (text.size() <= cell.capacity())
-        cell.assign(text);
-    else
-        cell = CString(text);
 }
 
-} // namespace
+void FileListModel::RowsChanging()
+{
+    m_session.Marks().clear();
+    m_session.Dates().clear();
+}
 
 int FileListModel::rowCount(const QModelIndex& parent) const
 {
@@ -81,22 +79,18 @@ Qt::ItemFlags FileListModel::flags(const QModelIndex& index) const
     return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable : Qt::NoItemFlags;
 }
 
-std::vector<FileListModel::Row> FileListModel::TakeRows()
+void FileListModel::Reset(const std::function<void()>& change)
 {
-    m_marks.clear();
-    m_dates.clear();
     beginResetModel();
-    std::vector<Row> rows = std::exchange(m_rows, {});
+    change();
     endResetModel();
-    return rows;
 }
 
 int FileListModel::InsertRow(int index, Row row)
 {
     const auto at = m_rows.begin() + std::clamp<std::ptrdiff_t>(index, 0, std::ptrdiff_t(m_rows.size()));
     const int position = int(at - m_rows.begin());
-    m_marks.clear();
-    m_dates.clear();
+    RowsChanging();
     beginInsertRows(QModelIndex(), position, position);
     m_rows.insert(at, std::move(row));
     endInsertRows();
@@ -105,8 +99,7 @@ int FileListModel::InsertRow(int index, Row row)
 
 void FileListModel::SetRows(std::vector<Row> rows)
 {
-    m_marks.clear();
-    m_dates.clear();
+    RowsChanging();
     beginResetModel();
     m_rows = std::move(rows);
     endResetModel();
@@ -116,8 +109,7 @@ void FileListModel::RemoveRow(int row)
 {
     if (row < 0 || row >= rowCount())
         return;
-    m_marks.clear();
-    m_dates.clear();
+    RowsChanging();
     beginRemoveRows(QModelIndex(), row, row);
     m_rows.erase(m_rows.begin() + row);
     endRemoveRows();
@@ -127,8 +119,7 @@ void FileListModel::RemoveRuns(const std::vector<RowRun>& runs)
 {
     if (runs.empty())
         return;
-    m_marks.clear();
-    m_dates.clear();
+    RowsChanging();
     if (runs.size() == 1) {
         beginRemoveRows(QModelIndex(), runs.front().first, runs.front().last);
         m_rows.erase(m_rows.begin() + runs.front().first, m_rows.begin() + runs.front().last + 1);
@@ -151,10 +142,10 @@ void FileListModel::ShiftRuns(const std::vector<RowRun>& runs, int step)
 {
     if (runs.empty())
         return;
-    m_marks.clear();
+    m_session.Marks().clear();
     // The dates belong to the files, so they move with their rows.
     if (HasDates())
-        ::ShiftRuns(m_dates, runs, step);
+        ::ShiftRuns(m_session.Dates(), runs, step);
     ::ShiftRuns(m_rows, runs, step);
     const int top = std::min(runs.front().first, runs.front().first + step);
     const int bottom = std::max(runs.back().last, runs.back().last + step);
@@ -192,22 +183,11 @@ void FileListModel::OutputColumnsChanged(int rows)
         emit dataChanged(index(0, OutputPath), index(rows - 1, ConvertedName), {Qt::DisplayRole});
 }
 
-void FileListModel::SetMarks(std::vector<RowMark> marks)
+void FileListModel::MarksChanged()
 {
-    m_marks = std::move(marks);
     if (rowCount() > 0)
         emit dataChanged(index(0, 0), index(rowCount() - 1, ColumnCount - 1),
                          {Qt::ForegroundRole, Qt::ToolTipRole, Qt::DecorationRole});
-}
-
-void FileListModel::SetDates(std::vector<platform::PhotoDate> dates)
-{
-    m_dates = std::move(dates);
-}
-
-platform::PhotoDate FileListModel::Date(int row) const
-{
-    return row >= 0 && std::size_t(row) < m_dates.size() ? m_dates[std::size_t(row)] : platform::PhotoDate{};
 }
 
 void FileListModel::ShowDateOrigins(bool show)
@@ -229,11 +209,6 @@ QVariant FileListModel::DateOriginData(int row, int role) const
     if (role == Qt::ToolTipRole)
         return FallbackDateOrigin(date);
     return {};
-}
-
-RowMark FileListModel::Mark(int row) const
-{
-    return row >= 0 && std::size_t(row) < m_marks.size() ? m_marks[std::size_t(row)] : RowMark::Unchanged;
 }
 
 QVariant FileListModel::MarkData(const QModelIndex& index, int role) const

@@ -1,13 +1,16 @@
 #pragma once
 
-// The rows of the file list, and nowhere else: four CP932 texts per row (current
-// path, current file name, output path, converted file name). The texts become
-// QStrings only when the view asks for a row it shows, so the list stays fast with
-// a million rows.
+// The file list as the view shows it: a view over the rename session's rows, four
+// CP932 texts per row (current path, current file name, output path, converted file
+// name), their marks and dates taken. The texts become QStrings only when the view
+// asks for a row it shows, so the list stays fast with a million rows. The session's
+// own stages change the rows between Reset's notifications.
 
 #include "RawNameMarks.h"
 #include "RowRuns.h"
 
+#include "engine/ListRow.h"
+#include "engine/RenameSession.h"
 #include "engine/RowMarks.h"
 
 #include "platform/photodate.h"
@@ -18,6 +21,7 @@
 #include <QIcon>
 
 #include <array>
+#include <functional>
 #include <string_view>
 #include <vector>
 
@@ -25,10 +29,15 @@ class FileListModel : public QAbstractTableModel {
     Q_OBJECT
 
 public:
-    enum Column { CurrentPath, CurrentName, OutputPath, ConvertedName, ColumnCount };
-    using Row = std::array<CString, ColumnCount>;
+    using Row = ListRow;
+    using Column = ListColumn;
+    static constexpr Column CurrentPath = kCurrentPath;
+    static constexpr Column CurrentName = kCurrentName;
+    static constexpr Column OutputPath = kOutputPath;
+    static constexpr Column ConvertedName = kConvertedName;
+    static constexpr int ColumnCount = kListColumnCount;
 
-    using QAbstractTableModel::QAbstractTableModel;
+    explicit FileListModel(RenameSession& session, QObject* parent = nullptr);
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -36,8 +45,8 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
 
-    // Empties the list and hands its rows over, so that a refill can reuse their room.
-    std::vector<Row> TakeRows();
+    // Tells the view that change replaces every row (a refill, a new order).
+    void Reset(const std::function<void()>& change);
     // The target folder the rows lie below, for the marks of raw names.
     void SetRoot(CString targetDir) { m_rawNames.SetRoot(std::move(targetDir)); }
     // Inserts row at index (clamped to the list) and answers where the row went.
@@ -55,9 +64,9 @@ public:
     // and the caller selects the rows at their new places.
     void ShiftRuns(const std::vector<RowRun>& runs, int step);
 
-    const std::vector<Row>& Rows() const { return m_rows; }
+    const std::vector<Row>& Rows() const { return m_session.Rows(); }
     // row must exist.
-    const Row& RowAt(int row) const { return m_rows[std::size_t(row)]; }
+    const Row& RowAt(int row) const { return Rows()[std::size_t(row)]; }
     // The text of a cell; empty for a row that does not exist, as a list control
     // answers.
     const CString& Text(int row, Column column) const;
@@ -72,19 +81,19 @@ public:
     void SetOutputColumns(int row, std::string_view path, std::string_view name);
     void OutputColumnsChanged(int rows);
 
-    // What the batch rename would do with each row, one mark per row: a row that
-    // will fail is shown in red, with a sign beside its new name and its reason as a
-    // tooltip. Any change of the rows themselves drops the marks until the converted
-    // list is recomputed.
-    void SetMarks(std::vector<RowMark> marks);
-    RowMark Mark(int row) const;
+    // What the batch rename would do with each row, one mark per row, as the session
+    // marked them: a row that will fail is shown in red, with a sign beside its new
+    // name and its reason as a tooltip. Any change of the rows themselves drops the
+    // marks until the converted list is recomputed.
+    void MarksChanged();
+    RowMark Mark(int row) const { return m_session.Mark(std::size_t(row)); }
 
     // The date taken of every row, read when a rule needs it. Rows moved up or down
     // keep theirs; any other change of the rows drops them. A row with no date read
     // answers an unread date.
-    void SetDates(std::vector<platform::PhotoDate> dates);
-    bool HasDates() const { return !m_rows.empty() && m_dates.size() == m_rows.size(); }
-    platform::PhotoDate Date(int row) const;
+    void SetDates(std::vector<platform::PhotoDate> dates) { m_session.Dates() = std::move(dates); }
+    bool HasDates() const { return m_session.HasDates(); }
+    platform::PhotoDate Date(int row) const { return row >= 0 ? m_session.Date(std::size_t(row)) : platform::PhotoDate{}; }
     // While the date-taken prefix is chosen, a row named by its file's time rather
     // than its date taken is shown in another colour, and its tooltip says why.
     void ShowDateOrigins(bool show);
@@ -93,9 +102,11 @@ private:
     QVariant MarkData(const QModelIndex& index, int role) const;
     QVariant DateOriginData(int row, int role) const;
 
-    std::vector<Row> m_rows;
-    std::vector<RowMark> m_marks;
-    std::vector<platform::PhotoDate> m_dates;
+    // Drops the marks and the dates, which belong to the rows as they were.
+    void RowsChanging();
+
+    RenameSession& m_session;
+    std::vector<Row>& m_rows;
     bool m_showDateOrigins = false;
     mutable QIcon m_failingIcon;
     RawNameMarks m_rawNames;

@@ -15,15 +15,11 @@
 #include "TimerIds.h"
 #include "ui_MainDlg.h"
 
-#include "engine/ConvertList.h"
 #include "engine/Conversion.h"
 #include "engine/PhotoDates.h"
 #include "engine/RenamePlan.h"
-#include "engine/RowsFromWalk.h"
-#include "platform/memory.h"
 #include "res/Resources.h"
 #include "res/Strings.h"
-#include "venloc/SerchFiles.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -32,38 +28,9 @@
 #include <QRegularExpressionValidator>
 #include <QSignalBlocker>
 
-#include <cerrno>
-#include <thread>
-
 namespace {
 
-// The file list as the converted-list pass reads and writes it: columns 0 and 1 in,
-// columns 2 and 3 out, each row by its own task.
-class FileListRows : public ConvertListRows {
-public:
-    explicit FileListRows(FileListModel& list)
-        : m_list(list)
-    {
-    }
-    std::size_t Count() const override { return std::size_t(m_list.rowCount()); }
-    std::string_view Path(std::size_t row) const override { return m_list.RowAt(int(row))[FileListModel::CurrentPath]; }
-    std::string_view Name(std::size_t row) const override { return m_list.RowAt(int(row))[FileListModel::CurrentName]; }
-    void Converted(std::size_t row, std::string_view outputPath, std::string_view name) override
-    {
-        m_list.SetOutputColumns(int(row), outputPath, name);
-    }
-    platform::PhotoDate Date(std::size_t row) const override { return m_list.Date(int(row)); }
-
-private:
-    FileListModel& m_list;
-};
-
 constexpr int kColumnWidths[FileListModel::ColumnCount] = {160, 120, 160, 120};
-
-// How deep the walk goes below the target folder with subfolders; without them it
-// stays in the target folder itself.
-constexpr unsigned kSubfolderDepth = 32;
-constexpr unsigned kNoSubfolderDepth = 0;
 
 // The digit count that ticking the numbering writes into an empty digits box.
 constexpr int kDigitsWhenSwitchedOn = 3;
@@ -192,7 +159,7 @@ void CFyloraDlg::SetUpFileList()
 {
     QTableView* view = m_ui->IDC_FILE_LIST;
     // Created after the view, so it is destroyed after it.
-    m_fileList = new FileListModel(this);
+    m_fileList = new FileListModel(m_session, this);
     view->setModel(m_fileList);
 
     QHeaderView* columns = view->horizontalHeader();
@@ -384,10 +351,7 @@ void CFyloraDlg::OnChangeStdDelims()
         // This runs the check once more on the default set, which passes.
         m_ui->IDC_STD_DELIMS->setText(qttext::toQString(kDefaultStdDelims));
     }
-    // "*" stands for the specified delimiter string inside a parsed name, so it is a
-    // delimiter whatever the user's set.
-    const CString inEffect = EditText(m_ui->IDC_STD_DELIMS) + "*";
-    m_parsePreview->SetDelimiters(inEffect.c_str());
+    m_parsePreview->SetDelimiters(DelimitersInEffect(EditText(m_ui->IDC_STD_DELIMS)).c_str());
     m_timers.Restart(kTimerDelimiters);
 }
 
@@ -533,45 +497,19 @@ void CFyloraDlg::UpdateCurrentFileList()
     const ConvertSettings settings = ReadSettings();
     if (settings.targetDir.empty())
         return;
-    // The old rows' texts go before the walk, so that a refill of a large list never
-    // holds both lists at once; the rows themselves are kept for the new list.
-    std::vector<FileListModel::Row> room = m_fileList->TakeRows();
-    FreeTexts(room);
     m_fileList->SetRoot(settings.targetDir);
-    m_snapshot.Clear();
-    m_marker.Release();
-
-    // The freed texts go back to the system while the walk runs: they lie in the
-    // arenas of the threads that made them, where the walk's own threads would not
-    // reuse them, and handing them back takes as long as a third of the walk.
-    std::jthread returnFreed(platform::returnFreedMemory);
-    auto* walker = new CSerchFiles(settings.targetDir.c_str(), settings.extensions.c_str(),
-                                   settings.noSubdirs ? kNoSubfolderDepth : kSubfolderDepth);
-    returnFreed.join();
-    // The rows come ordered by their folders, as the per-folder numbering needs, and
-    // the walker's lines become their names.
-    WalkRows walked = RowsFromWalk(*walker->gFc_GetListFiles(), std::move(room));
-    if (m_onlyFiles)
-        KeepListedFiles(walked, *m_onlyFiles);
-    const int count = int(walked.rows.size());
-    m_fileList->SetRows(std::move(walked.rows));
-    // The marks of the converted list read every folder of the list; that starts now,
-    // beside the stages that come before.
-    m_snapshot.Prefetch(settings.targetDir, std::move(walked.folders));
-    AddStatusLine(FormatText(Cp932("%d個のﾌｧｲﾙを検出しました。"), count));
+    RefillOutcome refill;
+    m_fileList->Reset([&] { refill = m_session.Refill(settings, m_onlyFiles ? &*m_onlyFiles : nullptr); });
+    AddStatusLine(FormatText(Cp932("%d個のﾌｧｲﾙを検出しました。"), int(refill.files)));
     // Names the walker could not hold are not in the list; the user hears how many.
-    if (const unsigned leftOut = walker->gFc_GetNumOfLeftOut(); leftOut > 0)
-        AddStatusLine(FormatText(Cp932("扱えない名前のﾌｧｲﾙ%d個は一覧に含めていません。"), int(leftOut)));
-    // Nor are the files of folders the walker could not read. When the target folder
-    // itself is one, the walk has nothing at all, since every folder it reads is listed.
-    if (const unsigned unreadable = walker->gFc_GetNumOfUnreadable(); unreadable > 0) {
-        AddStatusLine(walker->gFc_GetNumOfDir() + walker->gFc_GetNumOfFile() == 0
+    if (refill.leftOut > 0)
+        AddStatusLine(FormatText(Cp932("扱えない名前のﾌｧｲﾙ%d個は一覧に含めていません。"), int(refill.leftOut)));
+    // Nor are the files of folders the walker could not read.
+    if (refill.unreadable > 0) {
+        AddStatusLine(refill.targetUnreadable
                           ? FormatText(Cp932("対象ﾌｫﾙﾀﾞを読めません。 (%s)"), settings.targetDir.c_str())
-                          : FormatText(Cp932("読めないﾌｫﾙﾀﾞ%d個の中身は一覧に含めていません。"), int(unreadable)));
+                          : FormatText(Cp932("読めないﾌｫﾙﾀﾞ%d個の中身は一覧に含めていません。"), int(refill.unreadable)));
     }
-    delete walker;
-    // The walker's list was freed on this thread but built on others.
-    platform::returnFreedMemory();
 }
 
 void CFyloraDlg::OnRefreshAnalysis(int flag)
@@ -614,28 +552,22 @@ void CFyloraDlg::OnRefreshResultPreview(int flag)
 
 int CFyloraDlg::OnRefreshResultList(std::FILE* file)
 {
+    std::function<void(std::string_view)> exportText;
+    if (file)
+        exportText = [file](std::string_view text) { std::fwrite(text.data(), 1, text.size(), file); };
+    return RefreshResultList(exportText);
+}
+
+int CFyloraDlg::RefreshResultList(const std::function<void(std::string_view)>& exportText)
+{
     BusyCursor busy;
     CorrectDigits();
     const ConvertSettings settings = ReadSettings();
-    FileListRows rows(*m_fileList);
-    std::function<void(std::string_view)> exportText;
-    if (file) {
-        // The first write that fails keeps its reason for the export to report: the
-        // stream drops the lines it could not write and forgets why.
-        exportText = [this, file](std::string_view text) {
-            if (std::fwrite(text.data(), 1, text.size(), file) != text.size() && m_exportError == 0)
-                m_exportError = errno;
-        };
-    }
-    // The dates taken are read once for a list, and only when a rule needs them.
-    if (settings.ReadsDates())
-        ReadDatesIfMissing(settings.targetDir);
     m_fileList->ShowDateOrigins(settings.DatePrefix() && settings.dateFallback);
     // Every row is converted at once, in parallel. A name composed from a cut text is
     // not the name the rules give, so such a row keeps its current path and name, and
     // no file is renamed to a name the user never asked for.
-    const ConvertListOutcome outcome =
-        ConvertList(m_parsePreview->analyzer(), m_orderDlg.order(), settings, rows, exportText);
+    const ConvertListOutcome& outcome = m_session.Convert(settings, m_orderDlg.order(), exportText);
 
     // Each such row's line says which text is too long, so that a name far below the
     // name limit is not reported as a long name when one of its elements exceeds its
@@ -663,28 +595,16 @@ int CFyloraDlg::OnRefreshResultList(std::FILE* file)
     if (outcome.endedAtEmptyName)
         return -1;
 
-    // The marker reads the list's own rows until its claims are settled.
-    std::vector<std::size_t> unconverted;
-    for (const CutRow& cut : outcome.cutRows)
-        unconverted.push_back(cut.row);
-    m_marker.Begin(PlacesFor(settings));
-    m_marker.AddRows(std::span(m_fileList->Rows()).first(outcome.converted), unconverted);
-    const int failing = MarkRows();
+    const int failing = ShowMarks(m_session.Mark(settings));
     AddStatusLine(Cp932("変換後のﾌｧｲﾙ名一覧を更新しました。"));
     if (failing > 0)
         AddStatusLine(FormatText(Cp932("変換できないﾌｧｲﾙが%d個あります。(赤い行)"), failing));
     return 0;
 }
 
-int CFyloraDlg::MarkRows()
+int CFyloraDlg::ShowMarks(int failing)
 {
-    m_marker.Finish(m_snapshot);
-    // The old marks go first, so that the list never holds two sets.
-    m_fileList->SetMarks({});
-    std::vector<RowMark> marks(std::size_t(m_fileList->rowCount()));
-    m_marker.MarkAll(marks.data());
-    const int failing = int(std::count_if(marks.begin(), marks.end(), WillFail));
-    m_fileList->SetMarks(std::move(marks));
+    m_fileList->MarksChanged();
     return failing;
 }
 

@@ -15,9 +15,7 @@
 #include "engine/ConvertSettings.h"
 #include "engine/ElementOrder.h"
 #include "engine/NameRecord.h"
-#include "engine/RowMarks.h"
-#include "engine/JournaledRun.h"
-#include "engine/JournaledUndo.h"
+#include "engine/RenameSession.h"
 #include "platform/types.h"
 
 #include <QDialog>
@@ -120,8 +118,9 @@ private:
     // The batch rename's pass and its undo (FyloraDlgPass.cpp). A pass runs with a
     // progress dialog, under its journal; a journal that cannot be written is said in
     // a message before any file moves, or in the log when it fails on the way.
-    JournaledRunResult RunPass(std::span<const PlannedMove> moves, RenameObserver& report, PassKind kind,
-                               const CString& targetDir, const std::vector<bool>& rawSources);
+    // run is one of the session's passes, handed the observer that shows the progress
+    // and passes every outcome on to report.
+    PassOutcome RunPass(const std::function<PassOutcome(SessionObserver&)>& run, SessionObserver& report);
     // From HoldStages to PostHeldStages every stage that arrives is held back, and
     // then posted again in the order it came.
     void HoldStages();
@@ -193,9 +192,10 @@ private:
     // Converts every row into columns 2 and 3 and, given an open file, writes each
     // row's name.csv line to it. -1 when a row without a name ended the pass early.
     int OnRefreshResultList(std::FILE* file);
-    // Marks what the batch rename would do with every row the converted list has
-    // handed to m_marker, and answers how many rows will fail.
-    int MarkRows();
+    // The same, handing the name.csv lines to exportText when given.
+    int RefreshResultList(const std::function<void(std::string_view)>& exportText);
+    // Shows the marks the session has just made, and answers how many rows will fail.
+    int ShowMarks(int failing);
 
     // Parses the first selected row's name into rec (selecting row 0 when no row is
     // selected); answers the parse's result.
@@ -210,27 +210,20 @@ private:
     // The element order editor, kept for the dialog's whole life: it holds the one
     // element order that every conversion follows.
     COrderDlg m_orderDlg;
+    // The rows, their marks, the snapshot of the destination folders and the undo of
+    // the last pass, which the stages work on.
+    RenameSession m_session;
     FileListModel* m_fileList = nullptr;
     RefreshTimers m_timers;
-    // The destination folders as the marks of the converted list read them; taken
-    // again after each refill.
-    FolderSnapshot m_snapshot;
-    RowMarker m_marker;
     // The files a start on files named ("\a.jpg", "\Sub\b.jpg"), the only ones the
     // refills list until another target folder is named; nothing for the whole folder.
     std::optional<std::unordered_set<CString>> m_onlyFiles;
     RememberedState m_remembered;
-    // What the last pass moved, also one of an earlier run of the program, until it is
-    // undone or another target folder is named.
-    JournaledUndo m_undo;
     QAction* m_undoAction = nullptr;
     bool m_holdingStages = false;
     std::vector<std::pair<int, int>> m_heldStages; // type and flag
     // Where AddStatusLine puts a line while a pass's report stays last; -1 otherwise.
     int m_reportRow = -1;
-    // Why the converted-list stage could not write a line of name.csv (an errno
-    // value), for the export that handed it the file; 0 while every line went out.
-    int m_exportError = 0;
     QTimer m_logScroll;
     bool m_previewBuffersCreated = false;
     // Whether the rows were put in the order of their dates taken since the last

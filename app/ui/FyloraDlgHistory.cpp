@@ -6,7 +6,6 @@
 #include "HistoryDlg.h"
 #include "QtText.h"
 
-#include "engine/PassHistory.h"
 
 #include "ui_MainDlg.h"
 
@@ -21,25 +20,22 @@ void CFyloraDlg::AddHistoryAction(QMenu* edit)
 
 void CFyloraDlg::OnHistory()
 {
-    CHistoryDlg history(JournalFolder(), [this](const std::string& journal) { TakeBackFromHistory(journal); }, this);
+    CHistoryDlg history(m_session.JournalDir(), [this](const std::string& journal) { TakeBackFromHistory(journal); },
+                        this);
     history.exec();
 }
 
 void CFyloraDlg::TakeBackFromHistory(const std::string& journal)
 {
-    const std::string folder = JournalFolder();
-    PassTakeBack takeBack = TakeBackPass(folder, journal);
     // A later pass gave these files other names; taking them back is that pass's undo.
-    for (const CString& path : takeBack.movedLater)
+    const bool taken = m_session.TakeUpPass(journal, [this](const CString& path) {
         AddStatusLine(FormatText(Cp932("後の変換で名前が変わったﾌｧｲﾙなので、元に戻しませんでした。 (%s)"), path.c_str()));
-    if (!takeBack.undo)
+    });
+    if (!taken)
         return;
     // The chosen pass goes back through 元に戻す's own run, then 元に戻す is again the
     // last pass's, while its folder is the one chosen.
-    m_undo = std::move(*takeBack.undo);
     OnUndo();
-    m_undo.Clear();
-    if (auto last = JournaledUndo::Last(folder); last && last->TargetDir() == qttext::toCp932(m_ui->IDC_TARGET_DIR->text()))
-        m_undo = std::move(*last);
+    m_session.ReturnToLastPass(qttext::toCp932(m_ui->IDC_TARGET_DIR->text()));
     EnableUndo();
 }

@@ -71,7 +71,7 @@ void CFyloraDlg::OnImport()
     // waiting on its timer would put the rules' own names back over them.
     m_timers.Stop(kTimerResultList);
     const NameListImport imported =
-        ImportNameList(text, m_parsePreview->analyzer(), m_orderDlg.order(), settings, m_fileList->Rows());
+        ImportNameList(text, m_session.Analyzer(settings), m_orderDlg.order(), settings, m_fileList->Rows());
     for (const ImportLineProblem& problem : imported.problems)
         AddStatusLine(FormatText(ProblemText(problem.problem), int(problem.line)));
     for (const ImportedName& name : imported.names) {
@@ -83,8 +83,6 @@ void CFyloraDlg::OnImport()
     AddStatusLine(FormatText(Cp932("name.csvから%d個のﾌｧｲﾙ名を読み込みました。"), int(imported.names.size())));
 
     // The rows are marked as after any recomputation of the converted names.
-    m_marker.Begin(PlacesFor(settings));
-    m_marker.AddRows(m_fileList->Rows(), {});
-    if (const int failing = MarkRows(); failing > 0)
+    if (const int failing = ShowMarks(m_session.MarkAllRows(settings)); failing > 0)
         AddStatusLine(FormatText(Cp932("変換できないﾌｧｲﾙが%d個あります。(赤い行)"), failing));
 }

@@ -10,12 +10,9 @@
 #include "TimerIds.h"
 #include "ui_MainDlg.h"
 
-#include "platform/fileaccess.h"
-
 #include <QSignalBlocker>
 
 #include <algorithm>
-#include <cerrno>
 #include <utility>
 
 namespace {
@@ -108,18 +105,10 @@ void CFyloraDlg::OnExport()
     // the user chose for a list.
     if (targetDir.empty())
         return;
-    // Binary mode keeps the lines' CR LF exactly; the file is created or emptied.
-    errno = 0;
-    std::FILE* file = platform::openFile(targetDir + "\\name.csv", "w+b");
-    int error = file ? 0 : errno;
-    if (file) {
-        m_exportError = 0;
-        OnRefreshResultList(file);
-        error = std::exchange(m_exportError, 0);
-        // The lines are buffered, so a full disk may show only when the file is closed.
-        if (std::fclose(file) != 0 && error == 0)
-            error = errno;
-    }
+    NameCsvExport csv(targetDir + "\\name.csv");
+    if (csv.Opened())
+        RefreshResultList(csv.Writer());
+    const int error = csv.Finish();
     if (error == 0) {
         AddStatusLine(FormatText(Cp932("name.csvを書き出しました。 (%s)"), targetDir.c_str()));
         return;

@@ -15,7 +15,6 @@
 
 #include "engine/RenamePlan.h"
 #include "platform/fileaccess.h"
-#include "platform/fileidentity.h"
 #include "platform/filesystem.h"
 
 #include <QAction>
@@ -25,7 +24,6 @@
 
 #include <optional>
 #include <string_view>
-#include <unordered_map>
 #include <utility>
 
 namespace {
@@ -62,227 +60,130 @@ CString KeptLine(const CString& name, const CString& kept)
 
 // Tells the status log what the pass did, as each outcome arrives: one line for each
 // row that could not be renamed, with the reason and the folder the file stays in,
-// and one for a file left under a temporary name; and notes every file that moved or
-// had its raw name written anew, for the undo.
-class PassReport final : public RenameObserver {
+// and one for a file left under a temporary name.
+class PassReport final : public SessionObserver {
 public:
-    PassReport(CFyloraDlg& dialog, std::span<const PlannedMove> plan, const FileListModel& rows,
-               const CString& targetDir, UndoRecord& undo, const std::vector<bool>& rawSources)
+    PassReport(CFyloraDlg& dialog, const FileListModel& rows, const CString& targetDir)
         : m_dialog(dialog)
-        , m_plan(plan)
         , m_rows(rows)
         , m_targetDir(targetDir)
-        , m_undo(undo)
-        , m_moved(plan.size(), false)
-        , m_rawSources(rawSources)
     {
     }
 
-    int renamed() const { return m_renamed; }
-
-    void moveFinished(std::size_t index, platform::MoveResult result) override
+    void moveFailed(std::size_t, const PlannedMove& move, platform::MoveResult result, bool taken) override
     {
-        const PlannedMove& move = m_plan[index];
-        if (result == platform::MoveResult::Moved) {
-            m_moved[index] = true;
-            ++m_renamed;
-            Note(index, move.destination);
-            return;
-        }
         // The list's current path is relative to the target folder; the line names the
         // folder whole, since a name alone may stand for files in several folders.
         const CString folder = m_targetDir + m_rows.Text(int(move.row), FileListModel::CurrentPath);
-        const bool taken = result == platform::MoveResult::DestinationExists && EarlierRowTookTheName(index);
         m_dialog.AddStatusLine(
-            FormatText(m_failed, Name(index).c_str(), MoveFailureReason(result, move.destination, taken).c_str(), folder.c_str()));
+            FormatText(m_failed, Name(move).c_str(), MoveFailureReason(result, move.destination, taken).c_str(), folder.c_str()));
     }
 
-    void leftUnderTemporary(std::size_t index, const CString& temporary) override
+    void leftUnderTemporary(const PlannedMove& move, const CString& temporary) override
     {
-        Note(index, temporary);
-        m_dialog.AddStatusLine(TemporaryLine(Name(index), temporary));
+        m_dialog.AddStatusLine(TemporaryLine(Name(move), temporary));
     }
 
-    void newVersionKeptAs(std::size_t index, const CString& path) override
+    void newVersionKeptAs(const PlannedMove& move, const CString& path) override
     {
-        m_dialog.AddStatusLine(KeptLine(Name(index), path));
-    }
-
-    void fingerprintTaken(std::size_t index, std::uint64_t fingerprint) override
-    {
-        m_taken = {index, fingerprint};
+        m_dialog.AddStatusLine(KeptLine(Name(move), path));
     }
 
 private:
-    const CString& Name(std::size_t index) const
-    {
-        return m_rows.Text(int(m_plan[index].row), FileListModel::CurrentName);
-    }
-
-    // Whether an earlier move of the plan has gone into this move's destination: of
-    // several rows that get one name, the first moves and the others find it taken.
-    // The destinations are gathered only once a pass meets a name that is taken.
-    bool EarlierRowTookTheName(std::size_t index)
-    {
-        if (m_firstByDestination.empty()) {
-            for (std::size_t i = 0; i < m_plan.size(); ++i)
-                m_firstByDestination.emplace(m_plan[i].destination, i);
-        }
-        const std::size_t first = m_firstByDestination.at(m_plan[index].destination);
-        return first < index && m_moved[first];
-    }
-
-    // Notes the file of the move at index, now at path, as it is there.
-    void Note(std::size_t index, const CString& path)
-    {
-        // The journal has just taken this file's fingerprint where it now is.
-        const std::uint64_t fingerprint = m_taken && m_taken->first == index
-                                              ? m_taken->second
-                                              : platform::fileFingerprint(path, m_paths).value_or(0);
-        m_taken.reset();
-        m_undo.Add(m_plan[index].source, path, fingerprint, m_rawSources[index]);
-    }
+    const CString& Name(const PlannedMove& move) const { return m_rows.Text(int(move.row), FileListModel::CurrentName); }
 
     CFyloraDlg& m_dialog;
-    std::span<const PlannedMove> m_plan;
     const FileListModel& m_rows;
     const CString& m_targetDir;
-    UndoRecord& m_undo;
-    std::vector<bool> m_moved;
-    std::unordered_map<std::string_view, std::size_t> m_firstByDestination;
-    const std::vector<bool>& m_rawSources;
-    // The pass moves files, not folders, so the folders this looks up stay as they are.
-    platform::PathResolver m_paths;
-    // The fingerprint the journal took of the file of the move it names, for that
-    // move's note.
-    std::optional<std::pair<std::size_t, std::uint64_t>> m_taken;
     const CString m_failed = Cp932("ﾌｧｲﾙ名の変更に失敗しました。 (%s) %s ﾌｫﾙﾀﾞ: %s");
-    int m_renamed = 0;
 };
 
 // The same for the undo: a line names each file that cannot go back, by the path it
-// has, and says why, and each name that cannot get its raw bytes back; it keeps what a
-// stopped undo did not reach. A move's row is its entry in the record.
-class UndoReport final : public RenameObserver {
+// has, and says why, and each name that cannot get its raw bytes back.
+class UndoReport final : public SessionObserver {
 public:
-    UndoReport(CFyloraDlg& dialog, std::span<const PlannedMove> moves)
+    explicit UndoReport(CFyloraDlg& dialog)
         : m_dialog(dialog)
-        , m_moves(moves)
-        , m_reached(moves.size(), false)
-        , m_movedBack(moves.size(), false)
     {
     }
 
-    int back() const { return m_back; }
-
-    void moveFinished(std::size_t index, platform::MoveResult result) override
+    void notThePassFile(const CString& path) override
     {
-        m_reached[index] = true;
-        if (result == platform::MoveResult::Moved) {
-            m_movedBack[index] = true;
-            ++m_back;
-        } else {
-            m_dialog.AddStatusLine(
-                FormatText(m_failed, m_moves[index].source.c_str(), MoveFailureReason(result, m_moves[index].destination).c_str()));
-        }
+        m_dialog.AddStatusLine(FormatText(
+            Cp932("変換の後で置き換えられたか変更されたﾌｧｲﾙなので、元に戻しませんでした。 (%s)"), path.c_str()));
     }
 
-    void leftUnderTemporary(std::size_t index, const CString& temporary) override
+    void moveFailed(std::size_t, const PlannedMove& move, platform::MoveResult result, bool) override
     {
-        m_dialog.AddStatusLine(TemporaryLine(m_moves[index].source, temporary));
+        m_dialog.AddStatusLine(
+            FormatText(m_failed, move.source.c_str(), MoveFailureReason(result, move.destination).c_str()));
     }
 
-    void newVersionKeptAs(std::size_t index, const CString& path) override
+    void leftUnderTemporary(const PlannedMove& move, const CString& temporary) override
     {
-        m_dialog.AddStatusLine(KeptLine(m_moves[index].source, path));
+        m_dialog.AddStatusLine(TemporaryLine(move.source, temporary));
     }
 
-    // Once the moves have run: every old name that was raw gets its bytes back, if
-    // its file went back to it (or never moved). A file whose name stays in UTF-8
-    // is named and does not count as undone. A stopped undo leaves the names that
-    // did not move for later.
-    void RestoreRawNames(const std::vector<std::pair<std::uint32_t, CString>>& rawNames, bool stopped)
+    void newVersionKeptAs(const PlannedMove& move, const CString& path) override
     {
-        std::unordered_map<std::uint32_t, std::size_t> moveOf;
-        for (std::size_t i = 0; i < m_moves.size() && !rawNames.empty(); ++i)
-            moveOf.emplace(m_moves[i].row, i);
-        for (const auto& [entry, path] : rawNames) {
-            const auto move = moveOf.find(entry);
-            const bool renamedInPlace = move == moveOf.end();
-            if (renamedInPlace && stopped) {
-                m_unreachedRenamesInPlace.push_back(entry);
-                continue;
-            }
-            // A file that did not go back has its line already.
-            if (!renamedInPlace && !m_movedBack[move->second])
-                continue;
-            if (platform::writeNameAsRaw(path) == platform::MoveResult::Moved) {
-                if (renamedInPlace)
-                    ++m_back;
-                continue;
-            }
-            m_dialog.AddStatusLine(FormatText(m_notRaw, path.c_str()));
-            // Back under its old name, but not in the bytes it had.
-            if (!renamedInPlace)
-                --m_back;
-        }
+        m_dialog.AddStatusLine(KeptLine(move.source, path));
     }
 
-    // The entries not reached, for the record to keep.
-    std::vector<std::uint32_t> Unreached() const
+    void rawNameNotRestored(const CString& path) override
     {
-        std::vector<std::uint32_t> entries = m_unreachedRenamesInPlace;
-        for (std::size_t i = 0; i < m_moves.size(); ++i) {
-            if (!m_reached[i])
-                entries.push_back(m_moves[i].row);
-        }
-        return entries;
+        m_dialog.AddStatusLine(FormatText(m_notRaw, path.c_str()));
     }
 
 private:
     CFyloraDlg& m_dialog;
-    std::span<const PlannedMove> m_moves;
-    std::vector<bool> m_reached;
-    std::vector<bool> m_movedBack;
-    std::vector<std::uint32_t> m_unreachedRenamesInPlace;
     const CString m_failed = Cp932("ﾌｧｲﾙ名を元に戻せませんでした。 (%s) %s");
     const CString m_notRaw = Cp932("ﾌｧｲﾙ名を元のShift-JISのﾊﾞｲﾄ列に戻せませんでした。 (%s)");
-    int m_back = 0;
 };
 
 // Passes a run's outcomes on to its report and shows them in the progress dialog,
-// whose 中止 stops the run.
-class WithProgress final : public RenameObserver {
+// which appears once the run has said how many moves it has; its 中止 stops the run.
+class WithProgress final : public SessionObserver {
 public:
-    WithProgress(RenameObserver& report, PassProgress& progress)
-        : m_report(report)
-        , m_progress(progress)
+    WithProgress(QWidget* parent, SessionObserver& report)
+        : m_parent(parent)
+        , m_report(report)
     {
     }
 
-    void moveFinished(std::size_t index, platform::MoveResult result) override
+    void starting(std::size_t moves) override
     {
-        m_report.moveFinished(index, result);
-        m_progress.FileDone();
+        m_progress.emplace(m_parent, moves);
+        m_report.starting(moves);
     }
-    void leftUnderTemporary(std::size_t index, const CString& temporary) override
+    void moved(std::size_t index, const PlannedMove& move) override
     {
-        m_report.leftUnderTemporary(index, temporary);
+        m_report.moved(index, move);
+        m_progress->FileDone();
     }
-    void newVersionKeptAs(std::size_t index, const CString& path) override
+    void moveFailed(std::size_t index, const PlannedMove& move, platform::MoveResult result, bool taken) override
     {
-        m_report.newVersionKeptAs(index, path);
+        m_report.moveFailed(index, move, result, taken);
+        m_progress->FileDone();
     }
-    void fingerprintTaken(std::size_t index, std::uint64_t fingerprint) override
+    void leftUnderTemporary(const PlannedMove& move, const CString& temporary) override
     {
-        m_report.fingerprintTaken(index, fingerprint);
+        m_report.leftUnderTemporary(move, temporary);
     }
-    void bytesCopied(std::uint64_t total) override { m_progress.BytesCopied(total); }
-    bool stopRequested() override { return m_progress.StopRequested(); }
+    void newVersionKeptAs(const PlannedMove& move, const CString& path) override
+    {
+        m_report.newVersionKeptAs(move, path);
+    }
+    void bytesCopied(std::uint64_t total) override { m_progress->BytesCopied(total); }
+    bool stopRequested() override { return m_progress->StopRequested(); }
+    void notThePassFile(const CString& path) override { m_report.notThePassFile(path); }
+    void rawNameNotRestored(const CString& path) override { m_report.rawNameNotRestored(path); }
+    // The progress dialog closes once the moves are over.
+    void ended() override { m_progress.reset(); }
 
 private:
-    RenameObserver& m_report;
-    PassProgress& m_progress;
+    QWidget* m_parent;
+    SessionObserver& m_report;
+    std::optional<PassProgress> m_progress;
 };
 
 } // namespace
@@ -304,20 +205,17 @@ void CFyloraDlg::OnConvert()
     // The pass works on the texts the rows show now; a recomputation still pending
     // on a timer is not waited for. A row that cannot be renamed is reported and the
     // pass goes on.
-    const std::vector<PlannedMove> plan = BuildRenamePlan(m_fileList->Rows(), PlacesFor(settings));
     const int reportStart = m_ui->IDC_LOG->count();
-    UndoRecord record;
-    const std::vector<bool> rawSources = SourcesWithRawNames(plan);
-    PassReport report(*this, plan, *m_fileList, settings.targetDir, record, rawSources);
-    const JournaledRunResult run = RunPass(plan, report, PassKind::Rename, settings.targetDir, rawSources);
+    PassReport report(*this, *m_fileList, settings.targetDir);
+    const PassOutcome pass =
+        RunPass([&](SessionObserver& observer) { return m_session.RunPass(settings, observer); }, report);
+    const JournaledRunResult& run = pass.run;
     // Without its journal the pass moved nothing, and the last one's undo still holds.
     if (run.beginError)
         return;
-    record.Seal();
-    m_undo.Adopt(std::move(record), run.journal, settings.targetDir);
     if (run.stopped)
         AddStatusLine(Cp932("一括変換を中止しました。"));
-    AddStatusLine(FormatText(Cp932("★一括変換実行★ %d個のﾌｧｲﾙ名を変更しました。"), report.renamed()));
+    AddStatusLine(FormatText(Cp932("★一括変換実行★ %d個のﾌｧｲﾙ名を変更しました。"), pass.done));
     KeepReportLast(reportStart);
     EnableUndo();
 
@@ -328,30 +226,26 @@ void CFyloraDlg::OnConvert()
     m_timers.Restart(kTimerNewList);
 }
 
-JournaledRunResult CFyloraDlg::RunPass(std::span<const PlannedMove> moves, RenameObserver& report, PassKind kind,
-                                       const CString& targetDir, const std::vector<bool>& rawSources)
+PassOutcome CFyloraDlg::RunPass(const std::function<PassOutcome(SessionObserver&)>& run, SessionObserver& report)
 {
     // The lines of this pass go to the end of the log, below any earlier report.
     m_reportRow = -1;
     // The progress dialog lets events through, so a timer may post a stage; the
     // caller holds it back, since the stages read and write the rows.
-    const std::string folder = JournalFolder();
-    JournaledRunResult run;
-    {
-        PassProgress progress(this, moves.size());
-        WithProgress observer(report, progress);
-        run = RunJournaledPlan(folder, kind, targetDir, moves, rawSources, observer);
-    }
+    WithProgress observer(this, report);
+    PassOutcome outcome = run(observer);
+    const JournaledRunResult& result = outcome.run;
+    const std::string folder = m_session.JournalDir();
     const CString where = platform::internalPath(folder).value_or(CString(folder));
-    if (run.beginError)
+    if (result.beginError)
         ShowMessage(this,
                     FormatText(Cp932("作業記録ﾌｧｲﾙを書き込めないので、ﾌｧｲﾙを移動せずに中止しました。\n%s (%s)"),
-                               WriteErrorReason(run.beginError).c_str(), where.c_str()),
+                               WriteErrorReason(result.beginError).c_str(), where.c_str()),
                     MessageButtons::Ok, MessageIcon::Stop);
-    else if (run.recordError)
+    else if (result.recordError)
         AddStatusLine(FormatText(Cp932("作業記録ﾌｧｲﾙを書き込めなくなったので、処理を中止しました。 %s (%s)"),
-                                 WriteErrorReason(run.recordError).c_str(), where.c_str()));
-    return run;
+                                 WriteErrorReason(result.recordError).c_str(), where.c_str()));
+    return outcome;
 }
 
 void CFyloraDlg::HoldStages()
@@ -409,16 +303,15 @@ void CFyloraDlg::AddEditMenu(QMenuBar* menuBar)
     // The record of a pass read back at start is kept when that pass's folder is
     // chosen again.
     connect(m_ui->IDC_TARGET_DIR, &QLineEdit::textChanged, this, [this] {
-        if (qttext::toCp932(m_ui->IDC_TARGET_DIR->text()) != m_undo.TargetDir())
-            m_undo.Clear();
+        if (qttext::toCp932(m_ui->IDC_TARGET_DIR->text()) != m_session.UndoTargetDir())
+            m_session.ForgetUndo();
         EnableUndo();
     });
 }
 
 void CFyloraDlg::LoadLastPass()
 {
-    const std::string folder = JournalFolder();
-    for (const auto& [damaged, aside] : SetAsideDamagedJournals(folder)) {
+    for (const auto& [damaged, aside] : SetAsideDamagedJournals(m_session.JournalDir())) {
         const CString text = aside.empty()
             ? FormatText(Cp932("壊れた作業記録ﾌｧｲﾙがあります。使わずにそのままにしました。 (%s)"),
                          platform::internalPath(damaged).value_or(CString(damaged)).c_str())
@@ -427,39 +320,31 @@ void CFyloraDlg::LoadLastPass()
         ShowMessage(this, text, MessageButtons::Ok, MessageIcon::Warning);
     }
     RecoverUnfinishedPass();
-    if (auto last = JournaledUndo::Last(folder))
-        m_undo = std::move(*last);
+    m_session.TakeUpLastPass();
     EnableUndo();
 }
 
 void CFyloraDlg::EnableUndo()
 {
-    m_undoAction->setEnabled(!m_undo.Record().Empty());
+    m_undoAction->setEnabled(m_session.CanUndo());
 }
 
 void CFyloraDlg::OnUndo()
 {
-    if (m_undo.Record().Empty())
+    if (!m_session.CanUndo())
         return;
     // As for 変換: the progress dialog must not let a stage run under the undo.
     HoldStages();
     const auto postHeld = qScopeGuard([this] { PostHeldStages(); });
     const BusyCursor busy;
-    const UndoRecord::Back back = m_undo.Record().MovesBack();
     const int reportStart = m_ui->IDC_LOG->count();
-    // Another program's file under a name of the pass is not the pass's to move.
-    for (const CString& path : back.notThePassFiles)
-        AddStatusLine(FormatText(Cp932("変換の後で置き換えられたか変更されたﾌｧｲﾙなので、元に戻しませんでした。 (%s)"),
-                                 path.c_str()));
-    UndoReport report(*this, back.moves);
-    const JournaledRunResult run = RunPass(back.moves, report, PassKind::Undo, m_undo.TargetDir(), {});
-    if (run.beginError)
+    UndoReport report(*this);
+    const PassOutcome undo = RunPass([&](SessionObserver& observer) { return m_session.Undo(observer); }, report);
+    if (undo.run.beginError)
         return;
-    report.RestoreRawNames(back.rawNames, run.stopped);
-    if (run.stopped)
+    if (undo.run.stopped)
         AddStatusLine(Cp932("元に戻すのを中止しました。"));
-    m_undo.TakenBack(run.stopped ? report.Unreached() : std::vector<std::uint32_t>{});
-    AddStatusLine(FormatText(Cp932("★元に戻す★ %d個のﾌｧｲﾙ名を戻しました。"), report.back()));
+    AddStatusLine(FormatText(Cp932("★元に戻す★ %d個のﾌｧｲﾙ名を戻しました。"), undo.done));
     KeepReportLast(reportStart);
     EnableUndo();
     m_timers.Restart(kTimerNewList);

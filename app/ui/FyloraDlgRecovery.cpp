@@ -15,30 +15,21 @@
 namespace {
 
 // One line for each file that could not be moved, with the reason.
-class RecoveryReport final : public RenameObserver {
+class RecoveryReport final : public SessionObserver {
 public:
-    RecoveryReport(CFyloraDlg& dialog, std::span<const PlannedMove> moves)
+    explicit RecoveryReport(CFyloraDlg& dialog)
         : m_dialog(dialog)
-        , m_moves(moves)
     {
     }
 
-    int moved() const { return m_moved; }
-
-    void moveFinished(std::size_t index, platform::MoveResult result) override
+    void moveFailed(std::size_t, const PlannedMove& move, platform::MoveResult result, bool) override
     {
-        if (result == platform::MoveResult::Moved) {
-            ++m_moved;
-            return;
-        }
-        m_dialog.AddStatusLine(FormatText(Cp932("ﾌｧｲﾙを移動できませんでした。 (%s) %s"), m_moves[index].source.c_str(),
-                                          MoveFailureReason(result, m_moves[index].destination).c_str()));
+        m_dialog.AddStatusLine(FormatText(Cp932("ﾌｧｲﾙを移動できませんでした。 (%s) %s"), move.source.c_str(),
+                                          MoveFailureReason(result, move.destination).c_str()));
     }
 
 private:
     CFyloraDlg& m_dialog;
-    std::span<const PlannedMove> m_moves;
-    int m_moved = 0;
 };
 
 CString WhatItLeft(const UnfinishedPass& pass)
@@ -62,7 +53,7 @@ CString WhatItLeft(const UnfinishedPass& pass)
 
 void CFyloraDlg::RecoverUnfinishedPass()
 {
-    auto pass = UnfinishedPass::Find(JournalFolder());
+    auto pass = UnfinishedPass::Find(m_session.JournalDir());
     if (!pass)
         return;
     const MessageAnswer answer =
@@ -73,18 +64,17 @@ void CFyloraDlg::RecoverUnfinishedPass()
     // As for 変換: the progress dialog must not let a stage run under the moves.
     HoldStages();
     const auto postHeld = qScopeGuard([this] { PostHeldStages(); });
-    for (const CString& kept : pass->DropSecondCopies(takeBack))
-        AddStatusLine(FormatText(Cp932("前回の処理の複製を残しました。 (%s)"), kept.c_str()));
-    const std::vector<PlannedMove> moves = takeBack ? pass->TakingBackMoves() : pass->FinishingMoves();
-    RecoveryReport report(*this, moves);
-    const JournaledRunResult run =
-        RunPass(moves, report, PassKind::Recovery, pass->Contents().targetDir, {});
-    if (run.beginError)
+    RecoveryReport report(*this);
+    const PassOutcome recovery = RunPass(
+        [&](SessionObserver& observer) {
+            return m_session.Recover(*pass, takeBack, observer, [this](const CString& kept) {
+                AddStatusLine(FormatText(Cp932("前回の処理の複製を残しました。 (%s)"), kept.c_str()));
+            });
+        },
+        report);
+    if (recovery.run.beginError)
         return;
-    // A pass that did not reach every file is asked about again at the next start.
-    if (!run.stopped && !run.recordError)
-        pass->Settled(takeBack);
     AddStatusLine(FormatText(takeBack ? Cp932("★前回の処理を元に戻す★ %d個のﾌｧｲﾙ名を戻しました。")
                                       : Cp932("★前回の処理を完了★ %d個のﾌｧｲﾙ名を変更しました。"),
-                             report.moved()));
+                             recovery.done));
 }

@@ -20,28 +20,36 @@ CString ForbiddenCharsMessage()
 
 std::optional<Refusal> CheckStdDelims(std::string_view text)
 {
-    if (text.empty())
-        return std::nullopt;
-    if (HasForbiddenChar(text))
+    switch (StdDelimsProblem(text)) {
+    case SettingProblem::ForbiddenChar:
         return Refusal{Cp932("以下の文字はファイル名に使用できません。\n \\ * : ? / < > | \n設定を初期状態に戻します。"),
                        MessageIcon::Stop};
-    if (StartsFullWidth(text))
+    case SettingProblem::FullWidthFirst:
         return Refusal{Cp932("全角文字は標準区切り文字に使用できません。\n設定を初期状態に戻します。"), MessageIcon::Stop};
+    case SettingProblem::TooLong:
+    case SettingProblem::None:
+        break;
+    }
     return std::nullopt;
 }
 
 std::optional<Refusal> CheckMarkDelim(std::string_view text)
 {
-    if (HasForbiddenChar(text))
+    switch (MarkDelimProblem(text)) {
+    case SettingProblem::ForbiddenChar:
         return Refusal{ForbiddenCharsMessage(), MessageIcon::Warning};
-    if (text.size() > kMaxMarkBytes)
+    case SettingProblem::TooLong:
         return TooLong();
+    case SettingProblem::FullWidthFirst:
+    case SettingProblem::None:
+        break;
+    }
     return std::nullopt;
 }
 
 std::optional<Refusal> CheckReplaceText(std::string_view text)
 {
-    if (text.size() > kMaxMarkBytes)
+    if (ReplaceTextProblem(text) == SettingProblem::TooLong)
         return TooLong();
     return std::nullopt;
 }

@@ -1,13 +1,15 @@
 #pragma once
 
-// The checks the main dialog applies to what the user types, free of any widget.
-// Each answers whether a text is refused and, if so, with which message and icon;
-// the dialog shows the message and corrects its field.
+// The checks the main dialog applies to what the user types, free of any widget:
+// the engine's checks of the rules' texts (engine/SettingChecks.h) in the dialog's
+// words. Each answers whether a text is refused and, if so, with which message and
+// icon; the dialog shows the message and corrects its field.
 
 #include "MessageBox.h"
 
 #include "engine/ConvertSettings.h"
 #include "engine/NameChars.h"
+#include "engine/SettingChecks.h"
 #include "platform/types.h"
 
 #include <optional>

@@ -7,6 +7,7 @@
 
 #include "engine/NameAnalyzer.h"
 #include "engine/NameRecord.h"
+#include "engine/RenameSession.h"
 #include "platform/codec.h"
 
 #include <gtest/gtest.h>
@@ -17,13 +18,11 @@
 #include <vector>
 
 
-// The standard delimiters the dialog starts with, and the "*" it always appends.
-inline constexpr const char* kDefaultDelimiterSet = "_ -.~()@#*";
-
+// The parser under the standard delimiters a session starts with.
 inline CNameAnalyzer DefaultAnalyzer()
 {
     CNameAnalyzer analyzer;
-    analyzer.SetDelimiters(kDefaultDelimiterSet);
+    analyzer.SetDelimiters(DelimitersInEffect(kDefaultStdDelims).c_str());
     return analyzer;
 }
 

@@ -35,17 +35,17 @@ holds() {
 }
 lib=usr/lib/$multiarch
 icons=usr/share/icons/hicolor
-holds "$program" usr/bin/fylora "$lib/libvenloc.so.1" "$lib/libvenloc.so.1.0.0.1" \
+holds "$program" usr/bin/fylora usr/bin/fylora-rename "$lib/libvenloc.so.1" "$lib/libvenloc.so.1.0.0.1" \
     usr/share/applications/fylora.desktop usr/share/metainfo/org.fylora.Fylora.metainfo.xml \
     $icons/{16x16,32x32,48x48,64x64,128x128,256x256}/apps/fylora.png $icons/scalable/apps/fylora.svg \
-    usr/share/man/man1/fylora.1.gz usr/share/doc/fylora/{copyright,changelog.gz,README.md}
+    usr/share/man/man1/{fylora,fylora-rename}.1.gz usr/share/doc/fylora/{copyright,changelog.gz,README.md,RULESETS.md}
 if grep -E '\.h$|libvenloc\.so$' "$scratch/contents"; then fail "fylora holds development files"; fi
 holds "$dev" usr/include/venloc/{SerchFiles.h,FileInfo.h,export.h,platform/types.h} "$lib/libvenloc.so" \
     "$lib"/cmake/Venloc/{VenlocConfig.cmake,VenlocConfigVersion.cmake,VenlocTargets.cmake} \
     "$lib/pkgconfig/venloc.pc" usr/share/doc/libvenloc-dev/{copyright,changelog.gz}
 
 dpkg-deb -x "$program" "$scratch/unpacked"
-for binary in usr/bin/fylora "$lib/libvenloc.so.1.0.0.1"; do
+for binary in usr/bin/fylora usr/bin/fylora-rename "$lib/libvenloc.so.1.0.0.1"; do
     if readelf -d "$scratch/unpacked/$binary" | grep -E 'RPATH|RUNPATH'; then fail "$binary carries a library search path"; fi
     file "$scratch/unpacked/$binary" | grep -q ', stripped' || fail "$binary is not stripped"
 done

@@ -3,25 +3,29 @@
 # libraries is relative to itself and finds the staged Venloc, neither binary names
 # the source or the build folder, and, started offscreen with nothing of the build
 # in its environment, it shows its main window and ends without a message when
-# that window is closed.
+# that window is closed. The installed fylora-rename plans a folder the same way.
 #   installed_program_test.sh <build folder> <source folder> <window probe plugin>
 source "$(dirname "$0")/lib.sh"
 build=$(realpath "$1") source_dir=$(realpath "$2") probe=$3
 
 stage "$build" runtime
 program=$prefix/bin/fylora
+tool=$prefix/bin/fylora-rename
 library=$(find "$prefix" -name libvenloc.so.1)
 [ -x "$program" ] || fail "no program at $program"
+[ -x "$tool" ] || fail "no program at $tool"
 [ -n "$library" ] || fail "no libvenloc.so.1 below $prefix"
 
-runpath=$(readelf -d "$program" | sed -n 's/.*(RUNPATH).*\[\(.*\)\]/\1/p')
-[[ $runpath == '$ORIGIN/'* ]] || fail "the program's library search path is '$runpath', not relative to itself"
-resolved=$(env -u LD_LIBRARY_PATH ldd "$program" | awk '$1 == "libvenloc.so.1" {print $3}')
-[ "$(realpath "$resolved")" = "$(realpath "$library")" ] || fail "libvenloc.so.1 resolves to '$resolved', not to the installed $library"
+for binary in "$program" "$tool"; do
+    runpath=$(readelf -d "$binary" | sed -n 's/.*(RUNPATH).*\[\(.*\)\]/\1/p')
+    [[ $runpath == '$ORIGIN/'* ]] || fail "$(basename "$binary")'s library search path is '$runpath', not relative to itself"
+    resolved=$(env -u LD_LIBRARY_PATH ldd "$binary" | awk '$1 == "libvenloc.so.1" {print $3}')
+    [ "$(realpath "$resolved")" = "$(realpath "$library")" ] || fail "libvenloc.so.1 resolves to '$resolved', not to the installed $library"
+done
 
 # Debug information names the sources by design; anything else naming them would
 # be a path baked into the program (a translation or icon folder, say).
-for binary in "$program" "$library"; do
+for binary in "$program" "$tool" "$library"; do
     objcopy --strip-debug "$binary" "$scratch/stripped"
     for folder in "$source_dir" "$build"; do
         if grep -a -q -F "$folder" "$scratch/stripped"; then
@@ -60,3 +64,7 @@ cat "$scratch/out"
 [ "$status" -eq 0 ] || fail "the program started on a folder ended with status $status"
 grep -qx "target: $scratch/photos" "$scratch/out" || fail "the folder given is not the target folder"
 grep -qx 'log: 2個のﾌｧｲﾙを検出しました。' "$scratch/out" || fail "the folder given was not listed"
+
+plan=$(env -i PATH=/usr/bin:/bin HOME="$scratch/home" "$tool" --format=tsv "$scratch/photos")
+[ "$plan" = "$(printf 'a.jpg\ta.jpg\tunchanged\nsub/b.jpg\tsub/b.jpg\tunchanged')" ] \
+    || fail "the installed fylora-rename planned: $plan"

@@ -28,7 +28,8 @@ std::vector<std::string> Tags(const FileListModel& model)
 
 TEST(FileListModel, InsertionPutsTheRowWhereAsked)
 {
-    FileListModel model;
+    RenameSession session;
+    FileListModel model(session);
     for (const Row& row : kArrivals)
         EXPECT_EQ(model.InsertRow(0, row), 0);
     EXPECT_EQ(Tags(model), (std::vector<std::string>{"7", "6", "5", "4", "3", "2", "1"}));
@@ -45,7 +46,8 @@ TEST(FileListModel, InsertionPutsTheRowWhereAsked)
 // of the rows drops the dates, to be read again.
 TEST(FileListModel, DatesMoveWithTheirRowsAndGoWithAnyOtherChange)
 {
-    FileListModel model;
+    RenameSession session;
+    FileListModel model(session);
     model.SetRows(kArrivals);
     std::vector<platform::PhotoDate> dates(kArrivals.size());
     for (std::size_t row = 0; row < dates.size(); ++row)
@@ -63,7 +65,8 @@ TEST(FileListModel, DatesMoveWithTheirRowsAndGoWithAnyOtherChange)
 
 TEST(FileListModel, ShowsTheCp932TextsAsUnicode)
 {
-    FileListModel model;
+    RenameSession session;
+    FileListModel model(session);
     model.InsertRow(0, {"\\\x8e\xca\x90\x5e", "\x83\x5c.txt", "", ""}); // \写真, ソ.txt
     EXPECT_EQ(model.data(model.index(0, 0), Qt::DisplayRole).toString(), QStringLiteral("\\写真"));
     EXPECT_EQ(model.data(model.index(0, 1), Qt::DisplayRole).toString(), QStringLiteral("ソ.txt"));
@@ -106,7 +109,7 @@ void CollectTesterFindings(QtMsgType type, const QMessageLogContext& context, co
 
 struct ChangeCase {
     const char* what;
-    std::function<void(FileListModel&)> change;
+    std::function<void(FileListModel&, RenameSession&)> change;
     std::vector<std::string> notifications;
     std::vector<std::string> tags; // column 1 afterwards, row by row
 };
@@ -123,7 +126,8 @@ class FileListChanges : public testing::TestWithParam<ChangeCase> {};
 // which notifications a view gets, since a view relies on exactly those.
 TEST_P(FileListChanges, AreAnnouncedConsistently)
 {
-    FileListModel model;
+    RenameSession session;
+    FileListModel model(session);
     for (int row = 0; row < 8; ++row)
         model.InsertRow(row, {row < 4 ? "" : "\\A", std::to_string(row), "", ""});
     std::vector<std::string> findings;
@@ -132,7 +136,7 @@ TEST_P(FileListChanges, AreAnnouncedConsistently)
     {
         QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Warning);
         Notifications notifications(model);
-        GetParam().change(model);
+        GetParam().change(model, session);
         EXPECT_EQ(notifications.sent, GetParam().notifications);
     }
     qInstallMessageHandler(previous);
@@ -146,38 +150,38 @@ const std::vector<std::string> kEight = {"0", "1", "2", "3", "4", "5", "6", "7"}
 INSTANTIATE_TEST_SUITE_P(
     Changes, FileListChanges,
     testing::Values(
-        ChangeCase{"one run removed", [](FileListModel& m) { m.RemoveRuns({{2, 4}}); }, {"remove 2-4"},
+        ChangeCase{"one run removed", [](FileListModel& m, RenameSession&) { m.RemoveRuns({{2, 4}}); }, {"remove 2-4"},
                    {"0", "1", "5", "6", "7"}},
-        ChangeCase{"several runs removed", [](FileListModel& m) { m.RemoveRuns({{0, 0}, {3, 4}, {7, 7}}); },
+        ChangeCase{"several runs removed", [](FileListModel& m, RenameSession&) { m.RemoveRuns({{0, 0}, {3, 4}, {7, 7}}); },
                    {"reset"}, {"1", "2", "5", "6"}},
-        ChangeCase{"every row removed", [](FileListModel& m) { m.RemoveRuns({{0, 7}}); }, {"remove 0-7"}, {}},
-        ChangeCase{"no run removed", [](FileListModel& m) { m.RemoveRuns({}); }, {}, kEight},
-        ChangeCase{"runs moved up", [](FileListModel& m) { m.ShiftRuns({{1, 2}, {5, 5}}, -1); },
+        ChangeCase{"every row removed", [](FileListModel& m, RenameSession&) { m.RemoveRuns({{0, 7}}); }, {"remove 0-7"}, {}},
+        ChangeCase{"no run removed", [](FileListModel& m, RenameSession&) { m.RemoveRuns({}); }, {}, kEight},
+        ChangeCase{"runs moved up", [](FileListModel& m, RenameSession&) { m.ShiftRuns({{1, 2}, {5, 5}}, -1); },
                    {"change 0,0-5,3"}, {"1", "2", "0", "3", "5", "4", "6", "7"}},
-        ChangeCase{"runs moved down to the end", [](FileListModel& m) { m.ShiftRuns({{0, 1}, {6, 6}}, +1); },
+        ChangeCase{"runs moved down to the end", [](FileListModel& m, RenameSession&) { m.ShiftRuns({{0, 1}, {6, 6}}, +1); },
                    {"change 0,0-7,3"}, {"2", "0", "1", "3", "4", "5", "7", "6"}},
         ChangeCase{"rows replaced, in the order given",
-                   [](FileListModel& m) { m.SetRows({{"\\B", "b", "", ""}, {"", "top", "", ""}}); }, {"reset"},
+                   [](FileListModel& m, RenameSession&) { m.SetRows({{"\\B", "b", "", ""}, {"", "top", "", ""}}); }, {"reset"},
                    {"b", "top"}},
-        ChangeCase{"rows taken",
-                   [](FileListModel& m) {
-                       const std::vector<Row> taken = m.TakeRows();
-                       EXPECT_EQ(taken.size(), 8u);
-                       EXPECT_EQ(taken[7][FileListModel::CurrentName], "7");
+        // The session's own stages (a refill, a new order) change the rows inside one
+        // reset.
+        ChangeCase{"rows changed by the session",
+                   [](FileListModel& m, RenameSession& session) {
+                       m.Reset([&session] { session.Rows().resize(2); });
                    },
-                   {"reset"}, {}},
-        ChangeCase{"rows replaced by none", [](FileListModel& m) { m.SetRows({}); }, {"reset"}, {}},
+                   {"reset"}, {"0", "1"}},
+        ChangeCase{"rows replaced by none", [](FileListModel& m, RenameSession&) { m.SetRows({}); }, {"reset"}, {}},
         // The pass writes silently and then announces its rows at once, no further
         // than the list reaches.
         ChangeCase{"output columns of three rows",
-                   [](FileListModel& m) {
+                   [](FileListModel& m, RenameSession&) {
                        for (int row = 0; row < 3; ++row)
                            m.SetOutputColumns(row, "\\Out", "new");
                        m.OutputColumnsChanged(3);
                    },
                    {"change 0,2-2,3"}, kEight},
-        ChangeCase{"output columns beyond the list", [](FileListModel& m) { m.OutputColumnsChanged(99); },
+        ChangeCase{"output columns beyond the list", [](FileListModel& m, RenameSession&) { m.OutputColumnsChanged(99); },
                    {"change 0,2-7,3"}, kEight},
-        ChangeCase{"output columns of no row", [](FileListModel& m) { m.OutputColumnsChanged(0); }, {}, kEight}));
+        ChangeCase{"output columns of no row", [](FileListModel& m, RenameSession&) { m.OutputColumnsChanged(0); }, {}, kEight}));
 
 } // namespace

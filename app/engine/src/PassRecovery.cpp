@@ -143,6 +143,11 @@ void UnfinishedPass::FindLeftovers()
                 m_leftovers.push_back({path, copied == inFolder.end() ? std::uint32_t(moves.size()) : *copied, false});
                 continue;
             }
+            // Only a name of the pass's own can be an unfinished copy; the others are
+            // told apart here, so that a folder of many files costs no look at every
+            // move for every entry.
+            if (entry.name.find(".fylora-") == CString::npos)
+                continue;
             for (const std::uint32_t i : inFolder) {
                 if (FolderAndName(moves[i].destination).first == folder
                     && IsTemporaryOf(entry.name, FolderAndName(moves[i].destination).second, platform::kPartTemporary)) {

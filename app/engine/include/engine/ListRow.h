@@ -7,7 +7,20 @@
 #include "platform/types.h"
 
 #include <array>
+#include <string_view>
 
 enum ListColumn { kCurrentPath, kCurrentName, kOutputPath, kConvertedName, kListColumnCount };
 
 using ListRow = std::array<CString, kListColumnCount>;
+
+// Writes text into a cell. A text that fits the cell's room reuses it, so a pass that
+// runs again over the same rows reuses their storage. One that does not gets room
+// made to measure: the string's own growth would round up to twice the old room,
+// which for the short texts of a list costs up to half as much memory again per cell.
+inline void AssignText(CString& cell, std::string_view text)
+{
+    if (text.size() <= cell.capacity())
+        cell.assign(text);
+    else
+        cell = CString(text);
+}
