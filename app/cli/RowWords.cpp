@@ -34,6 +34,16 @@ std::string_view MarkWord(RowMark mark, CutText cut)
         return "output-folder-missing";
     case RowMark::WaitsForFailedRow:
         return "waits-for-failing-row";
+    case RowMark::CaseClashWithRow:
+        return "case-clash-with-earlier-row";
+    case RowMark::CaseClash:
+        return "case-clash-with-existing-file";
+    case RowMark::RefusedCharacter:
+        return "character-refused-by-disk";
+    case RowMark::TrailingDotOrSpace:
+        return "trailing-dot-or-space";
+    case RowMark::NameTooLongForDisk:
+        return "name-too-long-for-disk";
     }
     return "failed";
 }
@@ -64,6 +74,16 @@ std::string_view MoveFailureWord(platform::MoveResult result, bool takenByEarlie
         return "invalid-name";
     case MoveResult::InvalidPath:
         return "invalid-path";
+    case MoveResult::CaseClash:
+        return "case-clash-with-existing-file";
+    case MoveResult::CaseClashWithEarlierMove:
+        return "case-clash-with-earlier-row";
+    case MoveResult::RefusedCharacter:
+        return "character-refused-by-disk";
+    case MoveResult::TrailingDotOrSpace:
+        return "trailing-dot-or-space";
+    case MoveResult::NameTooLongForDisk:
+        return "name-too-long-for-disk";
     case MoveResult::Other:
         break;
     }
