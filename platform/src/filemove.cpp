@@ -75,14 +75,18 @@ bool hardLinkRefused(int error)
 constexpr int kRenameNotDone = EIO;
 
 // Whether the rename of the file that was source at from has really reached to: to
-// names that very file (device, inode and size) and from names nothing any more. A
-// driver that answers done without doing it is caught here, the file still findable
-// under one of the two names.
+// names that very file (device, inode and size) and from no longer does (it names
+// nothing, or a file that another program has made there since). A driver that
+// answers done without doing it is caught here, the file still findable under one of
+// the two names.
 bool renameArrived(const std::string& from, const std::string& to, const struct stat& source)
 {
     struct stat arrived {}, left {};
-    return lstat(to.c_str(), &arrived) == 0 && sameEntry(arrived, source) && arrived.st_size == source.st_size
-        && lstat(from.c_str(), &left) != 0 && errno == ENOENT;
+    if (lstat(to.c_str(), &arrived) != 0 || !sameEntry(arrived, source) || arrived.st_size != source.st_size)
+        return false;
+    if (lstat(from.c_str(), &left) == 0)
+        return !sameEntry(left, source);
+    return errno == ENOENT;
 }
 
 // Renames on a file system with neither no-replace renames nor hard links (exFAT and
