@@ -89,25 +89,9 @@ bool renameArrived(const std::string& from, const std::string& to, const struct 
     return errno == ENOENT;
 }
 
-// Renames on a file system with neither no-replace renames nor hard links (exFAT and
-// FAT through FUSE), where the only rename there is replaces what it finds. The new
-// name is first claimed by creating an empty file under it, which fails where any
-// file, folder or link of that name (in any letter case, on a disk that ignores case)
-// is there already; the file is then renamed over the claim only if the name still
-// holds an empty regular file. So a file that another program creates under the name
-// before the claim makes the move fail as "exists", and one it tries to create after
-// the claim finds the name taken; a program that writes into the claim before the
-// last look keeps what it wrote, and the move fails. What no call closes is the
-// moment between that last look and the rename: a program that then deletes or
-// replaces the claim with a file of its own, or writes into the claim it had opened,
-// loses that file. A kill between the claim and the rename leaves the empty claim
-// under the new name, the file whole under its old one. Every rename here is checked
-// afterwards (renameArrived).
-int renameOverClaim(const std::string& from, const std::string& to)
+// The claim and the rename over it, for a source whose identity is held.
+int renameHeldOverClaim(const std::string& from, const std::string& to, const struct stat& source)
 {
-    struct stat source {};
-    if (lstat(from.c_str(), &source) != 0)
-        return errno;
     // mknod makes the empty file without opening it: a FUSE driver would set aside a
     // file still open when something is renamed over it.
     if (mknod(to.c_str(), S_IFREG | 0600, 0) != 0)
@@ -125,6 +109,34 @@ int renameOverClaim(const std::string& from, const std::string& to)
         error = kRenameNotDone;
     if (error != 0)
         unlinkIfSame(to, claim);
+    return error;
+}
+
+// Renames on a file system with neither no-replace renames nor hard links (exFAT and
+// FAT through FUSE), where the only rename there is replaces what it finds. The new
+// name is first claimed by creating an empty file under it, which fails where any
+// file, folder or link of that name (in any letter case, on a disk that ignores case)
+// is there already; the file is then renamed over the claim only if the name still
+// holds an empty regular file. So a file that another program creates under the name
+// before the claim makes the move fail as "exists", and one it tries to create after
+// the claim finds the name taken; a program that writes into the claim before the
+// last look keeps what it wrote, and the move fails. What no call closes is the
+// moment between that last look and the rename: a program that then deletes or
+// replaces the claim with a file of its own, or writes into the claim it had opened,
+// loses that file. A kill between the claim and the rename leaves the empty claim
+// under the new name, the file whole under its old one. Every rename here is checked
+// afterwards (renameArrived).
+int renameOverClaim(const std::string& from, const std::string& to)
+{
+    // The source is held until the check (O_PATH opens nothing in the driver): a FUSE
+    // driver that numbers files as the kernel looks them up gives a file that the
+    // kernel has forgotten meanwhile a new inode number.
+    const int held = open(from.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+    if (held < 0)
+        return errno;
+    struct stat source {};
+    const int error = fstat(held, &source) == 0 ? renameHeldOverClaim(from, to, source) : errno;
+    close(held);
     return error;
 }
 
