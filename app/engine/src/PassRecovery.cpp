@@ -73,12 +73,15 @@ bool ClaimsNames(const CString& folder)
     return rules && !rules->noReplaceRenames;
 }
 
-bool IsEmptyFile(const platform::DirEntry& entry, const CString& path)
+// Whether the entry is an empty file written no earlier than the pass began (UTC
+// seconds), as a claim of that pass is: an empty file that was there before the pass
+// is not taken for one. FAT keeps times in steps of two seconds, rounded down.
+bool IsEmptyFileSince(const platform::DirEntry& entry, const CString& path, std::int64_t passBegan)
 {
     if (entry.isDirectory || entry.isSymlink)
         return false;
     const auto status = platform::statPath(path);
-    return status && status->size == 0;
+    return status && status->size == 0 && status->lastWriteSeconds + 2 >= passBegan;
 }
 
 } // namespace
@@ -137,9 +140,9 @@ void UnfinishedPass::Assess()
 // The pass's own names for second copies: a source set aside under a hidden name
 // (".fylora-<pid>-<n>" in its folder) once its copy was whole at the destination, an
 // unfinished copy beside a destination, and on a disk without no-replace renames the
-// empty file that claimed a name the file had not reached yet. Each counts as an
-// unfinished copy, removed only while its bytes begin the file's: the claim while it
-// is empty.
+// empty file, made since the pass began, that claimed a name the file had not reached
+// yet. Each counts as an unfinished copy, removed only while its bytes begin the
+// file's: the claim while it is empty.
 void UnfinishedPass::FindLeftovers()
 {
     const auto& moves = m_contents.moves;
@@ -167,7 +170,7 @@ void UnfinishedPass::FindLeftovers()
             for (const std::uint32_t i : inFolder) {
                 if ((FolderAndName(moves[i].destination).first == folder
                      && IsTemporaryOf(entry.name, FolderAndName(moves[i].destination).second, platform::kPartTemporary))
-                    || (claims && IsClaimOf(i, path) && IsEmptyFile(entry, path))) {
+                    || (claims && IsClaimOf(i, path) && IsEmptyFileSince(entry, path, m_contents.time))) {
                     m_leftovers.push_back({path, i, true});
                     break;
                 }
