@@ -70,24 +70,81 @@ bool hardLinkRefused(int error)
     return error == EPERM || error == EOPNOTSUPP || error == ENOSYS || error == EMLINK;
 }
 
-// Renames without the no-replace flag, to a name that is free now. A file created
-// under that name between the look and the rename would still be replaced; on a file
-// system with neither no-replace renames nor hard links no call closes that window.
-int lookThenRename(const std::string& from, const std::string& to)
+// The errno value for a rename that its file system answered as done although the
+// file is not where it should be; classify answers Other for it.
+constexpr int kRenameNotDone = EIO;
+
+// Whether the rename of the file that was source at from has really reached to: to
+// names that very file (device, inode and size) and from no longer does (it names
+// nothing, or a file that another program has made there since). A driver that
+// answers done without doing it is caught here, the file still findable under one of
+// the two names.
+bool renameArrived(const std::string& from, const std::string& to, const struct stat& source)
 {
-    struct stat existing {};
-    if (lstat(to.c_str(), &existing) == 0)
-        return EEXIST;
-    if (errno != ENOENT)
+    struct stat arrived {}, left {};
+    if (lstat(to.c_str(), &arrived) != 0 || !sameEntry(arrived, source) || arrived.st_size != source.st_size)
+        return false;
+    if (lstat(from.c_str(), &left) == 0)
+        return !sameEntry(left, source);
+    return errno == ENOENT;
+}
+
+// The claim and the rename over it, for a source whose identity is held.
+int renameHeldOverClaim(const std::string& from, const std::string& to, const struct stat& source)
+{
+    // mknod makes the empty file without opening it: a FUSE driver would set aside a
+    // file still open when something is renamed over it.
+    if (mknod(to.c_str(), S_IFREG | 0600, 0) != 0)
         return errno;
-    return std::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+    const int injected = injectedError(MoveStep::RenameOverClaim);
+    struct stat claim {};
+    if (lstat(to.c_str(), &claim) != 0 || !S_ISREG(claim.st_mode) || claim.st_size != 0)
+        return EEXIST;
+    int error = injected;
+    if (injected == testing::kAnswerDoneWithoutDoing)
+        error = 0;
+    else if (injected == 0 && std::rename(from.c_str(), to.c_str()) != 0)
+        error = errno;
+    if (error == 0 && !renameArrived(from, to, source))
+        error = kRenameNotDone;
+    if (error != 0)
+        unlinkIfSame(to, claim);
+    return error;
+}
+
+// Renames on a file system with neither no-replace renames nor hard links (exFAT and
+// FAT through FUSE), where the only rename there is replaces what it finds. The new
+// name is first claimed by creating an empty file under it, which fails where any
+// file, folder or link of that name (in any letter case, on a disk that ignores case)
+// is there already; the file is then renamed over the claim only if the name still
+// holds an empty regular file. So a file that another program creates under the name
+// before the claim makes the move fail as "exists", and one it tries to create after
+// the claim finds the name taken; a program that writes into the claim before the
+// last look keeps what it wrote, and the move fails. What no call closes is the
+// moment between that last look and the rename: a program that then deletes or
+// replaces the claim with a file of its own, or writes into the claim it had opened,
+// loses that file. A kill between the claim and the rename leaves the empty claim
+// under the new name, the file whole under its old one. Every rename here is checked
+// afterwards (renameArrived).
+int renameOverClaim(const std::string& from, const std::string& to)
+{
+    // The source is held until the check (O_PATH opens nothing in the driver): a FUSE
+    // driver that numbers files as the kernel looks them up gives a file that the
+    // kernel has forgotten meanwhile a new inode number.
+    const int held = open(from.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+    if (held < 0)
+        return errno;
+    struct stat source {};
+    const int error = fstat(held, &source) == 0 ? renameHeldOverClaim(from, to, source) : errno;
+    close(held);
+    return error;
 }
 
 // Takes the name path away to aside in one step, whatever file it names right now.
 int setAside(const std::string& path, const std::string& aside)
 {
     const int error = renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, aside.c_str(), RENAME_NOREPLACE) == 0 ? 0 : errno;
-    return noReplaceRefused(error) ? lookThenRename(path, aside) : error;
+    return noReplaceRefused(error) ? renameOverClaim(path, aside) : error;
 }
 
 std::string_view lastOf(std::string_view path)
@@ -108,7 +165,7 @@ int renameOwnFile(const std::string& own, const std::string& to)
     const int linkError = linkat(AT_FDCWD, own.c_str(), AT_FDCWD, to.c_str(), 0) == 0 ? 0 : errno;
     if (linkError == 0)
         unlink(own.c_str());
-    return hardLinkRefused(linkError) ? lookThenRename(own, to) : linkError;
+    return hardLinkRefused(linkError) ? renameOverClaim(own, to) : linkError;
 }
 
 std::string_view lastComponent(std::string_view path)
@@ -243,7 +300,7 @@ int renameWithin(const std::string& from, const std::string& to, std::string* ne
     }
     if (!hardLinkRefused(linkError))
         return linkError;
-    return lookThenRename(from, to);
+    return renameOverClaim(from, to);
 }
 
 MoveResult classify(int error, const std::string& from)

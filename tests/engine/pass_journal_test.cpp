@@ -4,12 +4,16 @@
 
 #include "engine/JournaledRun.h"
 #include "engine/JournaledUndo.h"
+#include "engine/PassRecovery.h"
 
+#include "FuseDisk.h"
 #include "MoveTestSupport.h"
 #include "TestDir.h"
 #include "TreeContents.h"
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 #include <fstream>
 #include <iterator>
@@ -300,6 +304,38 @@ TEST(PassJournal, APathThatWouldCutItsRecordIsNotBegun)
     EXPECT_EQ(run.beginError, EINVAL);
     EXPECT_TRUE(scene.outcomes.results.empty());
     EXPECT_EQ(Files(scene.files.path()), JournaledScene::kBefore);
+}
+
+// On exFAT, which has no no-replace renames, a pass claims each new name with an
+// empty file before the rename; a kill in between leaves that claim. The next start
+// counts it with the unfinished copies and removes it, but an empty file that was
+// under a new name before the pass began is the user's, and stays.
+TEST(PassJournal, AClaimLeftByAKilledPassGoesAnEmptyFileFromBeforeItStays)
+{
+    FuseDisk card(DiskFormat::ExFat);
+    if (!card.mounted())
+        GTEST_SKIP() << card.whyNot();
+    TestDir state;
+    const std::string folder = state.path() + "/fylora";
+    const TreeFiles before = {{"a.jpg", "A"}, {"b.jpg", ""}, {"c.jpg", "C"}};
+    for (const auto& [name, content] : before)
+        std::ofstream(card.path(name)) << content;
+    const timespec anHourAgo[2] = {{time(nullptr) - 3600, 0}, {time(nullptr) - 3600, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, card.path("b.jpg").c_str(), anHourAgo, 0), 0);
+    const CString root = *platform::internalPath(card.path());
+    const std::vector<PlannedMove> plan = {{0, root + "\\a.jpg", root + "\\b.jpg"},
+                                           {1, root + "\\c.jpg", root + "\\d.jpg"}};
+    {
+        PassJournal journal;
+        ASSERT_EQ(journal.Begin(folder, PassKind::Rename, root, plan, {}), 0);
+        ASSERT_EQ(mknod(card.path("d.jpg").c_str(), S_IFREG | 0600, 0), 0) << "the claim of the killed pass";
+    }
+
+    const auto pass = UnfinishedPass::Find(folder);
+    ASSERT_TRUE(pass);
+    EXPECT_EQ(pass->Leftovers(), 1u);
+    EXPECT_TRUE(pass->DropSecondCopies(false).empty());
+    EXPECT_EQ(Files(card.path()), before);
 }
 
 } // namespace

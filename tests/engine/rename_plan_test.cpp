@@ -5,6 +5,7 @@
 #include "engine/RenamePlan.h"
 
 #include "../platform/MoveTestSupport.h"
+#include "FuseDisk.h"
 #include "TestDir.h"
 #include "TreeContents.h"
 
@@ -458,6 +459,16 @@ TEST(RenamePlan, PlanHoldsTheRowsThatChange)
 
 namespace {
 
+// Where the pass of a race runs: within the temporary folder's disk, into an output
+// folder on another disk, or within an exFAT disk, which has neither no-replace
+// renames nor hard links, so that every new name there is claimed before the rename.
+enum class RaceDisk { One, IntoAnother, ExFat };
+
+std::string RaceDiskName(RaceDisk disk)
+{
+    return disk == RaceDisk::One ? "OneDisk" : disk == RaceDisk::IntoAnother ? "IntoAnotherDisk" : "ExFat";
+}
+
 // A second program creates files under the names the pass is about to take while the
 // pass runs: on one file system (a chain listed so that every move waits for the
 // next, and swaps that go through a temporary name), and into an output folder on
@@ -465,14 +476,20 @@ namespace {
 // the race decides, every file must be there once afterwards with its own content:
 // the racer's under their names, each row's at its destination if it moved and at its
 // source if not, and nothing else.
-class PlanUnderRace : public testing::TestWithParam<bool> {};
+class PlanUnderRace : public testing::TestWithParam<RaceDisk> {};
 
 TEST_P(PlanUnderRace, NoFileIsLostOrReplaced)
 {
-    const bool toOtherDisk = GetParam();
+    const bool toOtherDisk = GetParam() == RaceDisk::IntoAnother;
     if (toOtherDisk && access("/dev/shm", W_OK) != 0)
         GTEST_SKIP() << "no /dev/shm";
-    TestDir dir;
+    std::optional<FuseDisk> card;
+    if (GetParam() == RaceDisk::ExFat) {
+        card.emplace(DiskFormat::ExFat);
+        if (!card->mounted())
+            GTEST_SKIP() << card->whyNot();
+    }
+    TestDir dir(card ? card->path() : std::filesystem::temp_directory_path().string());
     std::optional<TestDir> out;
     if (toOtherDisk)
         out.emplace("/dev/shm");
@@ -551,6 +568,7 @@ TEST_P(PlanUnderRace, NoFileIsLostOrReplaced)
         EXPECT_TRUE(expected.count(path)) << "unexpected " << path << ": " << content;
 }
 
-INSTANTIATE_TEST_SUITE_P(OneDiskAndAnother, PlanUnderRace, testing::Bool());
+INSTANTIATE_TEST_SUITE_P(Disks, PlanUnderRace, testing::Values(RaceDisk::One, RaceDisk::IntoAnother, RaceDisk::ExFat),
+                         [](const auto& info) { return RaceDiskName(info.param); });
 
 } // namespace

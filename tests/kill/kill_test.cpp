@@ -4,7 +4,8 @@
 // call has returned. After each kill every file must be whole at its old place, at
 // its new place, or under a visible name beside its old place that says which file it
 // is; a copy to another disk that was cut short may be left, under a name that says
-// whose copy it is and that it is unfinished. The pass's journal must name every file
+// whose copy it is and that it is unfinished, and on a disk without no-replace renames
+// the empty file that claimed a name the file had not reached yet. The pass's journal must name every file
 // that is neither at its old place nor at its new one, and a kill before the journal
 // holds the plan must find every file unmoved. Then the pass is recovered from its
 // journal, finished after one kill and taken back after the next: every file must
@@ -19,6 +20,7 @@
 #include "engine/JournaledUndo.h"
 #include "engine/PassRecovery.h"
 #include "platform/codec.h"
+#include "platform/diskrules.h"
 
 #include <sched.h>
 #include <sys/ptrace.h>
@@ -162,6 +164,10 @@ public:
             m_contents.push_back(patterned((300 << 10) + i * 1000, static_cast<unsigned>(i + 1)));
         if (c.withoutUnnamedFiles)
             m_args.push_back("--without-unnamed-files");
+        for (const std::string& disk : m_disks) {
+            const auto rules = platform::diskRulesOf(*platform::internalPath(disk));
+            m_claimsNames.push_back(rules && !rules->noReplaceRenames);
+        }
         for (const Move& move : c.moves) {
             m_args.push_back(Internal(move.from));
             m_args.push_back(Internal(move.to));
@@ -220,6 +226,13 @@ private:
         return journal;
     }
 
+    // Whether a file may have claimed the name here with an empty file on its way
+    // there: its new name, or a temporary name beside its old one.
+    static bool IsClaimOf(const Move& move, const Place& here)
+    {
+        return here == move.to || (here.disk == move.from.disk && IsTemporaryOf(here.name, move.from.name, "swap"));
+    }
+
     // Empties the disks and the state folder and writes every file afresh at its old
     // place.
     void Lay() const
@@ -252,6 +265,8 @@ private:
                     } else if (!finished && disk == move.to.disk && IsTemporaryOf(name, move.to.name, "part")
                                && m_contents[i].starts_with(content)) {
                         accounted = true;
+                    } else if (!finished && content.empty() && m_claimsNames[disk] && IsClaimOf(move, {disk, name})) {
+                        accounted = true; // the new name claimed, the file not renamed over it yet
                     } else if (!finished && whole && journal && disk == move.from.disk
                                && move.from.disk != move.to.disk && IsSetAsideBy(*journal, name)) {
                         accounted = true; // a second copy: the file is whole at its new place too
@@ -338,6 +353,7 @@ private:
     const KillCase& m_case;
     const TestDir m_state;
     std::vector<std::string> m_disks;
+    std::vector<bool> m_claimsNames; // by disk: it has no no-replace renames
     std::vector<std::string> m_contents; // by move
     std::vector<std::string> m_args;
 };

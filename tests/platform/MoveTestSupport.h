@@ -174,20 +174,28 @@ private:
 constexpr uid_t kNobody = 65534;
 constexpr gid_t kNogroup = 65534;
 
-// Runs body in a child process as the user nobody (group nogroup) and answers its
-// exit code: what body returns, or 255 when the child could not become nobody. The
-// body must not use gtest's checks, which do not cross the process.
-inline int runAsNobody(const std::function<int()>& body)
+// Runs body in a child process, another program as far as the file systems can
+// tell, and answers its exit code: what body returns, or 254 when it did not end by
+// itself. The body must not use gtest's checks, which do not cross the process.
+inline int runInChild(const std::function<int()>& body)
 {
     const pid_t child = fork();
-    if (child == 0) {
-        if (setgroups(0, nullptr) != 0 || setgid(kNogroup) != 0 || setuid(kNobody) != 0)
-            _exit(255);
+    if (child == 0)
         _exit(body());
-    }
     int status = 0;
     waitpid(child, &status, 0);
     return WIFEXITED(status) ? WEXITSTATUS(status) : 254;
+}
+
+// Runs body in a child process as the user nobody (group nogroup), as runInChild
+// does; 255 when the child could not become nobody.
+inline int runAsNobody(const std::function<int()>& body)
+{
+    return runInChild([&] {
+        if (setgroups(0, nullptr) != 0 || setgid(kNogroup) != 0 || setuid(kNobody) != 0)
+            return 255;
+        return body();
+    });
 }
 
 } // namespace movetest

@@ -19,7 +19,7 @@ using namespace movetest;
 
 // The ways a move can go. Each but the first is forced by failing the steps of the
 // ways before it, as a file system that refuses them would.
-enum class Way { NoReplaceRename, LinkAndUnlink, LookThenRename, CopyAcross, CopyUnderTemporaryName };
+enum class Way { NoReplaceRename, LinkAndUnlink, ClaimThenRename, CopyAcross, CopyUnderTemporaryName };
 
 int refusedByWay(Way way, MoveStep step)
 {
@@ -28,7 +28,7 @@ int refusedByWay(Way way, MoveStep step)
         return 0;
     case Way::LinkAndUnlink:
         return step == MoveStep::Rename ? EINVAL : 0;
-    case Way::LookThenRename:
+    case Way::ClaimThenRename:
         return step == MoveStep::Rename ? EINVAL : step == MoveStep::Link ? EPERM : 0;
     case Way::CopyAcross:
         return step == MoveStep::Rename ? EXDEV : 0;
@@ -45,8 +45,8 @@ std::string wayName(Way way)
         return "NoReplaceRename";
     case Way::LinkAndUnlink:
         return "LinkAndUnlink";
-    case Way::LookThenRename:
-        return "LookThenRename";
+    case Way::ClaimThenRename:
+        return "ClaimThenRename";
     case Way::CopyAcross:
         return "CopyAcross";
     case Way::CopyUnderTemporaryName:
@@ -184,7 +184,7 @@ TEST_P(MoveEachWay, MovesANameOfTheLongestLength)
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, MoveEachWay,
-    testing::Values(Way::NoReplaceRename, Way::LinkAndUnlink, Way::LookThenRename, Way::CopyAcross,
+    testing::Values(Way::NoReplaceRename, Way::LinkAndUnlink, Way::ClaimThenRename, Way::CopyAcross,
                     Way::CopyUnderTemporaryName),
     [](const auto& info) { return wayName(info.param); });
 
@@ -263,7 +263,7 @@ TEST_P(CaseOnlyRename, KilledBetweenItsStepsLeavesTheFileUnderAVisibleName)
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, CaseOnlyRename,
-    testing::Values(Way::NoReplaceRename, Way::LinkAndUnlink, Way::LookThenRename),
+    testing::Values(Way::NoReplaceRename, Way::LinkAndUnlink, Way::ClaimThenRename),
     [](const auto& info) { return wayName(info.param); });
 
 TEST(MoveFile, AcrossRealFileSystemsKeepsContentModeAndTime)

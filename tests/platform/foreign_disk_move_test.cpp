@@ -5,6 +5,7 @@
 #include "MoveTestSupport.h"
 #include "TreeContents.h"
 
+#include <fcntl.h>
 #include <sys/xattr.h>
 
 #include <algorithm>
@@ -122,6 +123,70 @@ TEST_P(MoveOntoForeignDisk, RenamesChangingOnlyTheLetterCase)
         spelled.push_back(name);
     EXPECT_EQ(NamesIn(disk.path()), spelled) << "the disk spells each name as renamed";
 }
+
+// exFAT has neither no-replace renames nor hard links, so a new name is claimed with
+// an empty file before the file is renamed over it. What happens at that moment, from
+// another program (a real second process) or from a faulty driver, must never cost a
+// file: one that creates the name exclusively finds it taken and the move goes on;
+// one that opens the name and writes keeps what it wrote, and the move fails; a
+// rename that the driver answers as done without doing it is reported as failed,
+// with the file at its old name and the claim gone.
+struct ClaimCase {
+    const char* label;
+    const char* what;
+    int meanwhile; // the flags of the other program's open, or the driver's answer
+    MoveResult expected;
+    TreeFiles after;
+};
+
+void PrintTo(const ClaimCase& c, std::ostream* out)
+{
+    *out << c.what;
+}
+
+class MoveOverClaim : public ::testing::TestWithParam<ClaimCase> {};
+
+TEST_P(MoveOverClaim, NothingAtTheClaimedMomentCostsAFile)
+{
+    const ClaimCase& c = GetParam();
+    FuseDisk disk(DiskFormat::ExFat);
+    if (!disk.mounted())
+        GTEST_SKIP() << disk.whyNot();
+    std::ofstream(disk.path("IMG_0001.JPG")) << "photo";
+    const std::string claimed = disk.path("new.jpg");
+    int claims = 0;
+    const ScopedFaultHook atClaim([&](platform::testing::MoveStep step) {
+        if (step != platform::testing::MoveStep::RenameOverClaim || claims++ > 0)
+            return 0;
+        if (c.meanwhile == platform::testing::kAnswerDoneWithoutDoing)
+            return c.meanwhile;
+        runInChild([&] {
+            const int fd = open(claimed.c_str(), c.meanwhile | O_WRONLY | O_CLOEXEC, 0644);
+            if (fd < 0)
+                return 1;
+            const bool written = write(fd, "theirs", 6) == 6;
+            close(fd);
+            return written ? 0 : 2;
+        });
+        return 0;
+    });
+
+    EXPECT_EQ(platform::moveFileNoReplace(*platform::internalPath(disk.path("IMG_0001.JPG")),
+                                          *platform::internalPath(claimed)),
+              c.expected);
+    EXPECT_EQ(claims, 1) << "the name was claimed once";
+    EXPECT_EQ(Files(disk.path()), c.after);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ExFat, MoveOverClaim,
+    ::testing::Values(ClaimCase{"CreatesExclusively", "another program creates the name exclusively", O_CREAT | O_EXCL,
+                                MoveResult::Moved, {{"new.jpg", "photo"}}},
+                      ClaimCase{"OpensAndWrites", "another program opens the name and writes", O_CREAT | O_TRUNC,
+                                MoveResult::DestinationExists, {{"IMG_0001.JPG", "photo"}, {"new.jpg", "theirs"}}},
+                      ClaimCase{"DoneWithoutRenaming", "the driver answers done without renaming", platform::testing::kAnswerDoneWithoutDoing,
+                                MoveResult::Other, {{"IMG_0001.JPG", "photo"}}}),
+    [](const auto& info) { return std::string(info.param.label); });
 
 INSTANTIATE_TEST_SUITE_P(Disks, MoveOntoForeignDisk,
                          ::testing::Values(DiskFormat::ExFat, DiskFormat::Fat32, DiskFormat::Ntfs),

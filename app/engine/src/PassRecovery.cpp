@@ -1,6 +1,7 @@
 #include "engine/PassRecovery.h"
 
 #include "platform/cp932.h"
+#include "platform/diskrules.h"
 #include "platform/fileidentity.h"
 #include "platform/filesystem.h"
 #include "platform/temporarynames.h"
@@ -64,6 +65,25 @@ bool IsTemporaryOf(const CString& name, const CString& of, std::string_view what
         && name.find_first_not_of("0123456789", prefix.size()) == CString::npos;
 }
 
+// Whether the folder is on a disk without no-replace renames, where a move first
+// claims each new name with an empty file and then renames the file over it.
+bool ClaimsNames(const CString& folder)
+{
+    const auto rules = platform::diskRulesOf(folder);
+    return rules && !rules->noReplaceRenames;
+}
+
+// Whether the entry is an empty file written no earlier than the pass began (UTC
+// seconds), as a claim of that pass is: an empty file that was there before the pass
+// is not taken for one. FAT keeps times in steps of two seconds, rounded down.
+bool IsEmptyFileSince(const platform::DirEntry& entry, const CString& path, std::int64_t passBegan)
+{
+    if (entry.isDirectory || entry.isSymlink)
+        return false;
+    const auto status = platform::statPath(path);
+    return status && status->size == 0 && status->lastWriteSeconds + 2 >= passBegan;
+}
+
 } // namespace
 
 std::optional<UnfinishedPass> UnfinishedPass::Find(const std::string& folder)
@@ -118,8 +138,11 @@ void UnfinishedPass::Assess()
 }
 
 // The pass's own names for second copies: a source set aside under a hidden name
-// (".fylora-<pid>-<n>" in its folder) once its copy was whole at the destination, and
-// an unfinished copy beside a destination.
+// (".fylora-<pid>-<n>" in its folder) once its copy was whole at the destination, an
+// unfinished copy beside a destination, and on a disk without no-replace renames the
+// empty file, made since the pass began, that claimed a name the file had not reached
+// yet. Each counts as an unfinished copy, removed only while its bytes begin the
+// file's: the claim while it is empty.
 void UnfinishedPass::FindLeftovers()
 {
     const auto& moves = m_contents.moves;
@@ -133,6 +156,7 @@ void UnfinishedPass::FindLeftovers()
         std::vector<platform::DirEntry> entries;
         if (!platform::listDirectory(folder, entries))
             continue;
+        const bool claims = ClaimsNames(folder);
         for (const auto& entry : entries) {
             const CString path = folder + "\\" + entry.name;
             if (entry.name.starts_with(setAside)) {
@@ -149,14 +173,26 @@ void UnfinishedPass::FindLeftovers()
             if (entry.name.find(".fylora-") == CString::npos)
                 continue;
             for (const std::uint32_t i : inFolder) {
-                if (FolderAndName(moves[i].destination).first == folder
-                    && IsTemporaryOf(entry.name, FolderAndName(moves[i].destination).second, platform::kPartTemporary)) {
+                if ((FolderAndName(moves[i].destination).first == folder
+                     && IsTemporaryOf(entry.name, FolderAndName(moves[i].destination).second, platform::kPartTemporary))
+                    || (claims && IsClaimOf(i, path) && IsEmptyFileSince(entry, path, m_contents.time))) {
                     m_leftovers.push_back({path, i, true});
                     break;
                 }
             }
         }
     }
+}
+
+bool UnfinishedPass::IsClaimOf(std::size_t move, const CString& path) const
+{
+    if (m_where[move] != Where::Source && m_where[move] != Where::Temporary)
+        return false;
+    const auto [sourceFolder, sourceName] = FolderAndName(m_contents.moves[move].source);
+    const auto [folder, name] = FolderAndName(path);
+    return path == m_contents.moves[move].destination
+        || (folder == sourceFolder && path != m_temporary[move]
+            && IsTemporaryOf(name, sourceName, platform::kSwapTemporary));
 }
 
 std::size_t UnfinishedPass::Count(Where where) const

@@ -22,10 +22,18 @@ enum class MoveStep {
     CloseFile,    // each close of a copy
     UnnamedCopy,  // creating a copy that has no name yet
     NameCopy,     // giving a finished copy its final name
+    RenameOverClaim, // on a file system without no-replace renames and hard links: the
+                     // moment after a new name has been claimed, before the last look at the
+                     // claim and the rename over it
 };
 
+// An answer for RenameOverClaim that makes the rename answer done without renaming,
+// as a faulty driver might, so that the check after it can be seen at work.
+inline constexpr int kAnswerDoneWithoutDoing = -1;
+
 // While a hook is set, the move asks it before each step; a nonzero answer makes the
-// step fail with that errno value instead of running. An empty hook removes it.
+// step fail with that errno value instead of running (kAnswerDoneWithoutDoing aside).
+// An empty hook removes it.
 using MoveFaultHook = std::function<int(MoveStep)>;
 void setMoveFaultHook(MoveFaultHook hook);
 

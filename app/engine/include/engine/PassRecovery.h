@@ -63,6 +63,10 @@ private:
     // Whether the move's file is at its new place: the very file (renamed within its
     // disk), or a copy on another disk, which is none of the files the pass began with.
     bool AtDestination(std::size_t move, platform::PathResolver& paths) const;
+    // Whether path is a name that the move would have claimed for its file before
+    // renaming it there and that the file has not reached: its destination, or a
+    // temporary name beside its source.
+    bool IsClaimOf(std::size_t move, const CString& path) const;
     // Where the file of the move is before it reaches its destination: its source, or
     // the temporary name it was parked under.
     const CString& From(std::size_t move) const;
