@@ -151,6 +151,11 @@ void UnfinishedPass::FindLeftovers()
         byFolder[FolderAndName(moves[i].source).first].push_back(i);
         byFolder[FolderAndName(moves[i].destination).first].push_back(i);
     }
+    // A claim bears the name the file was going to: found by name, not by a look at
+    // every move for every entry.
+    std::map<CString, std::uint32_t> byDestination;
+    for (std::uint32_t i = 0; i < moves.size(); ++i)
+        byDestination.emplace(moves[i].destination, i);
     const CString setAside = ".fylora-" + std::to_string(m_contents.pid) + "-";
     for (const auto& [folder, inFolder] : byFolder) {
         std::vector<platform::DirEntry> entries;
@@ -167,11 +172,16 @@ void UnfinishedPass::FindLeftovers()
                 m_leftovers.push_back({path, copied == inFolder.end() ? std::uint32_t(moves.size()) : *copied, false});
                 continue;
             }
-            // Only a name of the pass's own can be an unfinished copy; the others are
-            // told apart here, so that a folder of many files costs no look at every
-            // move for every entry.
-            if (entry.name.find(".fylora-") == CString::npos)
+            // Other than a claim, only a name of the pass's own can be an unfinished
+            // copy; the others are told apart here, so that a folder of many files
+            // costs no look at every move for every entry.
+            if (entry.name.find(".fylora-") == CString::npos) {
+                const auto claimed = claims ? byDestination.find(path) : byDestination.end();
+                if (claimed != byDestination.end() && IsClaimOf(claimed->second, path)
+                    && IsEmptyFileSince(entry, path, m_contents.time))
+                    m_leftovers.push_back({path, claimed->second, true});
                 continue;
+            }
             for (const std::uint32_t i : inFolder) {
                 if ((FolderAndName(moves[i].destination).first == folder
                      && IsTemporaryOf(entry.name, FolderAndName(moves[i].destination).second, platform::kPartTemporary))
