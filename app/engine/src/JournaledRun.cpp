@@ -3,7 +3,11 @@
 #include "ParallelChunks.h"
 
 #include "platform/fileidentity.h"
+#include "platform/handoff.h"
 
+#include <tbb/task_group.h>
+
+#include <memory>
 #include <vector>
 
 namespace {
@@ -19,11 +23,12 @@ constexpr std::size_t kFingerprintsPerTask = 512;
 // Hands each outcome on to the caller's observer with the fingerprint of the file
 // where the move left it, and notes it in the journal when there is one. A
 // fingerprint is a look-up of the file, which costs a good part of what its rename
-// did, so the outcomes are gathered and their fingerprints taken on several threads
-// at once; they reach the observer and the journal in the order the run reported
-// them, a batch at a time, and always before the move pass makes its copies durable
-// and at the end of the run (Deliver). A record that cannot be written stops the
-// pass at the next file: a pass never goes on without its record.
+// did, so the outcomes are gathered in batches whose fingerprints are taken on other
+// threads, several at once, while the run goes on; a batch is handed on once the
+// next one is full, in the order the run reported its outcomes, and every outcome is
+// handed on before the move pass makes its copies durable and at the end of the run
+// (Deliver). A record that cannot be written stops the pass at the next file: a pass
+// never goes on without its record.
 class OutcomeBatches final : public RenameObserver {
 public:
     OutcomeBatches(PassJournal* journal, std::span<const PlannedMove> moves, RenameObserver& observer)
@@ -60,27 +65,12 @@ public:
     }
     bool stopRequested() override { return (m_journal && m_journal->Error() != 0) || m_observer.stopRequested(); }
 
-    // Takes the fingerprints of the outcomes gathered and hands them all on.
+    // Hands on every outcome heard so far.
     void Deliver()
     {
-        ForChunks(m_outcomes.size(), kFingerprintsPerTask, [this](std::size_t begin, std::size_t end) {
-            // A batch moves files, not folders, so the folders looked up stay as they are.
-            platform::PathResolver paths;
-            for (std::size_t i = begin; i < end; ++i) {
-                Outcome& outcome = m_outcomes[i];
-                if (outcome.kind != Outcome::Kept && !outcome.path.empty())
-                    outcome.fingerprint = platform::fileFingerprint(outcome.path, paths).value_or(0);
-            }
-        });
-        for (const Outcome& outcome : m_outcomes)
-            HandOn(outcome);
-        m_outcomes.clear();
-        // Within one disk no flush of the pass follows; the records go to the kernel
-        // now and then to keep the buffer small, and to the disk with the next batch
-        // of copies or at the end. Recovery needs none of them: it tells each file by
-        // its identity on the disk.
-        if (m_journal && m_journal->FlushDue())
-            m_journal->Flush(false);
+        HandOnInFlight();
+        Fingerprint(m_outcomes);
+        HandOnAll(m_outcomes);
     }
 
 private:
@@ -95,8 +85,47 @@ private:
     void Add(Outcome outcome)
     {
         m_outcomes.push_back(std::move(outcome));
-        if (m_outcomes.size() >= kOutcomesPerBatch)
-            Deliver();
+        if (m_outcomes.size() < kOutcomesPerBatch)
+            return;
+        HandOnInFlight();
+        m_inFlight.swap(m_outcomes);
+        m_fingerprinting->run(handoff::Handed([this] { Fingerprint(m_inFlight); }, &m_inFlight));
+    }
+
+    // Waits for the batch whose fingerprints are being taken, and hands it on.
+    void HandOnInFlight()
+    {
+        if (m_inFlight.empty())
+            return;
+        m_fingerprinting->wait();
+        handoff::Acquire(&m_inFlight);
+        HandOnAll(m_inFlight);
+    }
+
+    static void Fingerprint(std::vector<Outcome>& outcomes)
+    {
+        ForChunks(outcomes.size(), kFingerprintsPerTask, [&outcomes](std::size_t begin, std::size_t end) {
+            // A batch moves files, not folders, so the folders looked up stay as they are.
+            platform::PathResolver paths;
+            for (std::size_t i = begin; i < end; ++i) {
+                Outcome& outcome = outcomes[i];
+                if (outcome.kind != Outcome::Kept && !outcome.path.empty())
+                    outcome.fingerprint = platform::fileFingerprint(outcome.path, paths).value_or(0);
+            }
+        });
+    }
+
+    void HandOnAll(std::vector<Outcome>& outcomes)
+    {
+        for (const Outcome& outcome : outcomes)
+            HandOn(outcome);
+        outcomes.clear();
+        // Within one disk no flush of the pass follows; the records go to the kernel
+        // now and then to keep the buffer small, and to the disk with the next batch
+        // of copies or at the end. Recovery needs none of them: it tells each file by
+        // its identity on the disk.
+        if (m_journal && m_journal->FlushDue())
+            m_journal->Flush(false);
     }
 
     void HandOn(const Outcome& outcome)
@@ -125,7 +154,10 @@ private:
     PassJournal* m_journal;
     std::span<const PlannedMove> m_moves;
     RenameObserver& m_observer;
-    std::vector<Outcome> m_outcomes;
+    std::vector<Outcome> m_outcomes; // being gathered
+    std::vector<Outcome> m_inFlight; // being fingerprinted
+    // Held apart, since a task group may throw from its end, which an observer's may not.
+    std::unique_ptr<tbb::task_group> m_fingerprinting = std::make_unique<tbb::task_group>();
 };
 
 } // namespace
