@@ -1,5 +1,7 @@
 #include "platform/cp932.h"
 
+#include <array>
+
 namespace cp932 {
 
 std::size_t find(std::string_view text, char c, std::size_t from)
@@ -22,8 +24,20 @@ static bool setContains(std::string_view set, std::string_view character)
 
 std::size_t findAnyOf(std::string_view text, std::string_view set, std::size_t from)
 {
+    // The single-byte members are looked up in a table, so that a long text (every
+    // path of a pass) costs one step per character rather than a walk over the set.
+    std::array<bool, 256> single{};
+    bool anyDouble = false;
+    for (std::size_t j = 0; j < set.size(); j += charLength(set, j)) {
+        if (charLength(set, j) == 1)
+            single[static_cast<unsigned char>(set[j])] = true;
+        else
+            anyDouble = true;
+    }
     for (std::size_t i = from; i < text.size(); i += charLength(text, i)) {
-        if (setContains(set, text.substr(i, charLength(text, i))))
+        const std::size_t length = charLength(text, i);
+        if (length == 1 ? single[static_cast<unsigned char>(text[i])]
+                        : anyDouble && setContains(set, text.substr(i, length)))
             return i;
     }
     return npos;

@@ -6,6 +6,8 @@
 #include "engine/JournaledUndo.h"
 #include "engine/PassRecovery.h"
 
+#include "platform/fileidentity.h"
+
 #include "FuseDisk.h"
 #include "MoveTestSupport.h"
 #include "TestDir.h"
@@ -13,10 +15,13 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-
+#include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <optional>
+#include <utility>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -337,5 +342,99 @@ TEST(PassJournal, AClaimLeftByAKilledPassGoesAnEmptyFileFromBeforeItStays)
     EXPECT_TRUE(pass->DropSecondCopies(false).empty());
     EXPECT_EQ(Files(card.path()), before);
 }
+
+// A pass larger than the batches whose fingerprints are taken on other threads: every
+// outcome reaches the observer once and in the order the run reports it (the same
+// plan run bare on a twin tree), each file that moved right after the fingerprint of
+// where it now is, and the journal notes the same fingerprints in the same order. The
+// plan holds a move refused by a name already taken and, last, a swap. With journal
+// writing off the observer hears the same.
+class LargePass : public ::testing::TestWithParam<bool> {};
+
+TEST_P(LargePass, HandsOnEveryOutcomeInOrderWithItsFingerprint)
+{
+    struct Heard final : RenameObserver {
+        struct Event {
+            std::size_t index;
+            MoveResult result;
+            std::optional<std::pair<std::size_t, std::uint64_t>> fingerprint;
+        };
+        void moveFinished(std::size_t index, MoveResult result) override
+        {
+            events.push_back({index, result, std::exchange(taken, std::nullopt)});
+        }
+        void fingerprintTaken(std::size_t index, std::uint64_t fingerprint) override { taken = {index, fingerprint}; }
+        std::vector<Event> events;
+        std::optional<std::pair<std::size_t, std::uint64_t>> taken;
+    };
+    constexpr int kFiles = 9000; // two batches and part of a third
+    std::vector<ListRow> rows;
+    auto makeTree = [&](TestDir& dir) {
+        char name[32];
+        for (int i = 0; i < kFiles; ++i) {
+            std::snprintf(name, sizeof name, "f%05d.txt", i);
+            dir.file(name, name);
+        }
+        dir.file("g04500.txt", "in the way");
+        dir.file("s1.txt", "1");
+        dir.file("s2.txt", "2");
+    };
+    for (int i = 0; i < kFiles; ++i) {
+        char from[32], to[32];
+        std::snprintf(from, sizeof from, "f%05d.txt", i);
+        std::snprintf(to, sizeof to, "g%05d.txt", i);
+        rows.push_back({"", from, "", to});
+    }
+    rows.push_back(Row("s1.txt", "s2.txt"));
+    rows.push_back(Row("s2.txt", "s1.txt"));
+
+    // In memory: the journal's end syncs the disk of the files, which a tree of this
+    // size would keep busy for a while.
+    TestDir bare("/dev/shm");
+    makeTree(bare);
+    const std::vector<PlannedMove> barePlan = BuildRenamePlan(rows, {bare.path(), ""});
+    Outcomes expected;
+    RunRenamePlan(barePlan, expected);
+
+    TestDir files("/dev/shm");
+    TestDir state("/dev/shm");
+    makeTree(files);
+    const std::vector<PlannedMove> plan = BuildRenamePlan(rows, {files.path(), ""});
+    Heard heard;
+    journal::testing::SetJournalWriting(GetParam());
+    const JournaledRunResult run =
+        RunJournaledPlan(state.path(), PassKind::Rename, files.path(), plan, SourcesWithRawNames(plan), heard);
+    journal::testing::SetJournalWriting(true);
+    ASSERT_EQ(run.beginError, 0);
+
+    ASSERT_EQ(heard.events.size(), expected.results.size());
+    platform::PathResolver paths;
+    std::vector<std::pair<std::size_t, std::uint64_t>> moved;
+    for (std::size_t k = 0; k < heard.events.size(); ++k) {
+        const auto& event = heard.events[k];
+        ASSERT_EQ(std::make_pair(event.index, event.result), expected.results[k]) << "outcome " << k;
+        if (event.result != MoveResult::Moved) {
+            EXPECT_FALSE(event.fingerprint) << "outcome " << k;
+            continue;
+        }
+        ASSERT_TRUE(event.fingerprint) << "outcome " << k;
+        EXPECT_EQ(event.fingerprint->first, event.index);
+        EXPECT_EQ(event.fingerprint->second, platform::fileFingerprint(plan[event.index].destination, paths))
+            << plan[event.index].destination;
+        moved.push_back(*event.fingerprint);
+    }
+    EXPECT_EQ(moved.size(), std::size_t(kFiles + 1)); // all but the one refused
+    if (!GetParam())
+        return;
+    const auto journal = ReadJournal(run.journal);
+    ASSERT_TRUE(journal);
+    std::vector<std::pair<std::size_t, std::uint64_t>> noted;
+    for (const auto& outcome : journal->outcomes)
+        noted.emplace_back(outcome.move, outcome.fingerprint);
+    EXPECT_EQ(noted, moved);
+}
+
+INSTANTIATE_TEST_SUITE_P(JournalWriting, LargePass, ::testing::Values(true, false),
+                         [](const auto& info) { return std::string(info.param ? "On" : "Off"); });
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "engine/PassJournal.h"
 
+#include "ParallelChunks.h"
+
 #include "platform/cp932.h"
 #include "platform/fileidentity.h"
 #include "platform/filesystem.h"
@@ -19,6 +21,7 @@
 #include <iterator>
 #include <set>
 #include <string_view>
+#include <tuple>
 #include <unordered_map>
 
 namespace {
@@ -27,6 +30,8 @@ constexpr std::string_view kHeader = "fylora-journal\t1\n";
 constexpr std::string_view kSuffix = ".journal";
 // Progress records wait for the move pass's next flush, but no longer than this.
 constexpr std::size_t kRecordsPerFlush = 4096;
+// Move records written by one task; a folder that two tasks share is read by both.
+constexpr std::size_t kMovesPerTask = 4096;
 
 std::pair<std::string_view, std::string_view> FolderAndName(std::string_view path)
 {
@@ -134,49 +139,91 @@ PassJournal::~PassJournal()
         ::close(m_fd);
 }
 
+bool PassJournal::BreaksRecord(std::string_view text)
+{
+    return cp932::findAnyOf(text, "\t\n") != cp932::npos;
+}
+
+bool PassJournal::MoveRecords(std::span<const PlannedMove> moves, const std::vector<bool>& rawSources,
+                              std::vector<std::string>& records)
+{
+    // Each folder once, all before the first move; a plan names its folders one after
+    // another, so most look-ups are of the folder just named.
+    struct Places {
+        std::uint32_t from = 0, to = 0;
+        std::string_view fromName, toName;
+    };
+    std::vector<Places> places(moves.size());
+    std::unordered_map<std::string_view, std::uint32_t> ids;
+    std::string_view lastFolder;
+    std::uint32_t lastId = 0;
+    std::string& folders = records.emplace_back();
+    bool broken = false;
+    auto folderId = [&](std::string_view folderText) {
+        if (!m_folders.empty() && folderText == lastFolder)
+            return lastId;
+        const auto [at, added] = ids.try_emplace(folderText, std::uint32_t(m_folders.size()));
+        if (added) {
+            broken = broken || BreaksRecord(folderText);
+            folders.append("folder\t").append(Number(m_folders.size())).append("\t").append(folderText).append("\n");
+            m_folders.emplace_back(folderText);
+        }
+        lastFolder = folderText;
+        return lastId = at->second;
+    };
+    for (std::size_t i = 0; i < moves.size(); ++i) {
+        Places& place = places[i];
+        std::string_view fromFolder, toFolder;
+        std::tie(fromFolder, place.fromName) = FolderAndName(moves[i].source);
+        std::tie(toFolder, place.toName) = FolderAndName(moves[i].destination);
+        place.from = folderId(fromFolder);
+        place.to = folderId(toFolder);
+    }
+
+    // The move records, with the identity of each source, on several threads at once:
+    // the first move waits for them, and the sources of a large plan fill many folders.
+    const std::size_t first = records.size();
+    records.resize(first + (moves.size() + kMovesPerTask - 1) / kMovesPerTask);
+    std::vector<char> brokenChunks(records.size() - first, false);
+    ForChunks(moves.size(), kMovesPerTask, [&](std::size_t begin, std::size_t end) {
+        platform::IdentityReader identities;
+        std::string& text = records[first + begin / kMovesPerTask];
+        for (std::size_t i = begin; i < end; ++i) {
+            const Places& place = places[i];
+            if (BreaksRecord(place.fromName) || BreaksRecord(place.toName)) {
+                brokenChunks[begin / kMovesPerTask] = true;
+                return;
+            }
+            const auto file = identities.identity(moves[i].source).value_or(platform::FileIdentity{});
+            text.append("move\t").append(Number(i)).append("\t").append(Number(place.from));
+            text.append("\t").append(Number(place.to)).append("\t").append(Number(file.device, 16));
+            text.append(".").append(Number(file.inode, 16));
+            text.append(i < rawSources.size() && rawSources[i] ? "\t1\t" : "\t0\t");
+            text.append(place.fromName).append("\t").append(place.toName).append("\n");
+        }
+    });
+    return !broken && std::find(brokenChunks.begin(), brokenChunks.end(), true) == brokenChunks.end();
+}
+
 int PassJournal::Begin(const std::string& folder, PassKind kind, const CString& targetDir,
                        std::span<const PlannedMove> moves, const std::vector<bool>& rawSources)
 {
     if (folder.empty())
         return m_error = ENOENT;
-    // A tab or a line break inside a path would cut its record; such a path (no list
-    // holds one, but a folder may be named so) is not written, and the pass not run.
-    const auto breaksRecord = [](std::string_view path) { return cp932::findAnyOf(path, "\t\n") != cp932::npos; };
-    if (breaksRecord(targetDir) || std::any_of(moves.begin(), moves.end(), [&](const PlannedMove& move) {
-            return breaksRecord(move.source) || breaksRecord(move.destination);
-        }))
+    // The plan goes to the file in parts, each as it was made: the head, the folders,
+    // then the moves in chunks.
+    std::vector<std::string> records(1);
+    std::string& head = records[0];
+    head.append(kHeader).append("pass\t").append(KindName(kind));
+    head.append("\t").append(Number(std::uint64_t(getpid())));
+    const auto now = std::chrono::system_clock::now().time_since_epoch();
+    head.append("\t").append(Number(std::uint64_t(std::chrono::duration_cast<std::chrono::seconds>(now).count())));
+    head.append("\t").append(Number(moves.size())).append("\n");
+    head.append("target\t").append(targetDir).append("\n");
+    if (BreaksRecord(targetDir) || !MoveRecords(moves, rawSources, records))
         return m_error = EINVAL;
     if ((m_error = MakeFolders(folder)))
         return m_error;
-
-    std::string text(kHeader);
-    text.append("pass\t").append(KindName(kind));
-    text.append("\t").append(Number(std::uint64_t(getpid())));
-    const auto now = std::chrono::system_clock::now().time_since_epoch();
-    text.append("\t").append(Number(std::uint64_t(std::chrono::duration_cast<std::chrono::seconds>(now).count())));
-    text.append("\t").append(Number(moves.size())).append("\n");
-    text.append("target\t").append(targetDir).append("\n");
-    std::unordered_map<std::string_view, std::size_t> ids;
-    auto folderId = [&](std::string_view folderText) {
-        const auto [at, added] = ids.try_emplace(folderText, m_folders.size());
-        if (added) {
-            text.append("folder\t").append(Number(m_folders.size())).append("\t").append(folderText).append("\n");
-            m_folders.emplace_back(folderText);
-        }
-        return at->second;
-    };
-    platform::PathResolver paths;
-    for (std::size_t i = 0; i < moves.size(); ++i) {
-        const auto file = platform::fileIdentity(moves[i].source, paths).value_or(platform::FileIdentity{});
-        const auto [fromFolder, fromName] = FolderAndName(moves[i].source);
-        const auto [toFolder, toName] = FolderAndName(moves[i].destination);
-        const std::size_t from = folderId(fromFolder);
-        const std::size_t to = folderId(toFolder);
-        text.append("move\t").append(Number(i)).append("\t").append(Number(from)).append("\t").append(Number(to));
-        text.append("\t").append(Number(file.device, 16)).append(".").append(Number(file.inode, 16));
-        text.append(i < rawSources.size() && rawSources[i] ? "\t1\t" : "\t0\t");
-        text.append(fromName).append("\t").append(toName).append("\n");
-    }
 
     const auto stamp = std::chrono::duration_cast<std::chrono::nanoseconds>(now).count();
     char name[64];
@@ -186,7 +233,8 @@ int PassJournal::Begin(const std::string& folder, PassKind kind, const CString& 
     m_fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (m_fd < 0)
         return m_error = errno;
-    m_error = WriteAll(m_fd, text);
+    for (std::size_t i = 0; i < records.size() && !m_error; ++i)
+        m_error = WriteAll(m_fd, records[i]);
     if (!m_error && ::fsync(m_fd) != 0)
         m_error = errno;
     if (!m_error && ::rename(temporary.c_str(), m_path.c_str()) != 0)

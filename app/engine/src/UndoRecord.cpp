@@ -1,5 +1,7 @@
 #include "engine/UndoRecord.h"
 
+#include "ParallelChunks.h"
+
 #include "platform/cp932.h"
 #include "platform/fileidentity.h"
 #include "platform/filesystem.h"
@@ -7,6 +9,9 @@
 #include <algorithm>
 
 namespace {
+
+// Sources looked up by one task; a folder that two tasks share is read by both.
+constexpr std::size_t kSourcesPerTask = 4096;
 
 // Splits a path at its last separator (a whole character: a trail byte 0x5C is
 // part of the name).
@@ -43,17 +48,21 @@ std::uint32_t UndoRecord::FolderId(std::string_view folder)
 
 std::vector<bool> SourcesWithRawNames(std::span<const PlannedMove> moves)
 {
-    std::vector<bool> raw(moves.size(), false);
-    platform::PathResolver paths;
-    for (std::size_t i = 0; i < moves.size(); ++i) {
-        // An ASCII name reads alike in every form, and most names are ASCII.
-        const std::string_view name = FolderAndName(moves[i].source).second;
-        if (std::all_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
-            continue;
-        const auto resolved = paths.resolve(moves[i].source);
-        raw[i] = resolved && resolved->lastForm == platform::NameForm::Raw;
-    }
-    return raw;
+    // Several folders are read at once: the pass waits for the answer before its first
+    // move. Each task writes bytes of its own, which bits could not be.
+    std::vector<char> raw(moves.size(), false);
+    ForChunks(moves.size(), kSourcesPerTask, [&](std::size_t begin, std::size_t end) {
+        platform::PathResolver paths;
+        for (std::size_t i = begin; i < end; ++i) {
+            // An ASCII name reads alike in every form, and most names are ASCII.
+            const std::string_view name = FolderAndName(moves[i].source).second;
+            if (std::all_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+                continue;
+            const auto resolved = paths.resolve(moves[i].source);
+            raw[i] = resolved && resolved->lastForm == platform::NameForm::Raw;
+        }
+    });
+    return std::vector<bool>(raw.begin(), raw.end());
 }
 
 void UndoRecord::Add(std::string_view from, std::string_view to, std::uint64_t fingerprint, bool oldNameRaw)

@@ -8,6 +8,9 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
 
 namespace platform {
 
@@ -26,5 +29,31 @@ struct FileIdentity {
     bool operator==(const FileIdentity&) const = default;
 };
 std::optional<FileIdentity> fileIdentity(const CString& path, PathResolver& paths);
+
+// Answers fileIdentity for the many files of a pass, reading each folder's listing
+// once instead of looking up every file. The listing is trusted only on the file
+// systems that number its entries with the very inodes a look-up gives, and only once
+// one look-up per folder has agreed with it; anywhere else each file is looked up.
+class IdentityReader {
+public:
+    std::optional<FileIdentity> identity(const CString& path);
+
+private:
+    struct Folder {
+        std::string native; // resolved, with its trailing "/" (empty for no folder)
+        bool listed = false; // the listing below may be trusted
+        bool confirmed = false; // a look-up has agreed with it
+        std::uint64_t device = 0;
+        std::unordered_map<std::string, std::uint64_t> inodes; // native name to inode
+    };
+    // The folder of an internal path, read when it is first named; a pass names its
+    // folders one after another, so the last one is kept at hand.
+    Folder& folderOf(std::string_view internalFolder);
+
+    PathResolver m_paths;
+    std::unordered_map<std::string, Folder> m_folders; // by internal path
+    std::string m_lastFolder;
+    Folder* m_last = nullptr;
+};
 
 } // namespace platform

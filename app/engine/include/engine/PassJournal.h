@@ -52,6 +52,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // A pass of 変換, an undo, or the moves that settle a pass that did not end (whose
@@ -92,6 +93,13 @@ public:
     const std::string& Path() const { return m_path; }
 
 private:
+    // A tab or a line break inside a path would cut its record; such a path (no list
+    // holds one, but a folder may be named so) is not written, and the pass not run.
+    static bool BreaksRecord(std::string_view text);
+    // Adds the folder records of the plan to records, then its move records in chunks;
+    // false when a path would break its record.
+    bool MoveRecords(std::span<const PlannedMove> moves, const std::vector<bool>& rawSources,
+                     std::vector<std::string>& records);
     // Appends text, and makes it durable when durable is true.
     int Write(const std::string& text, bool durable);
 

@@ -103,8 +103,9 @@ public:
         (void)path;
     }
     // The fingerprint of the file of the planned move at index, taken where the move
-    // left it, heard just before that move's outcome when a journal took it; an
-    // observer that needs it too spares the file a second look-up.
+    // left it, heard just before that move's outcome when the run took it (a run
+    // under RunJournaledPlan takes one of every file that moved); an observer that
+    // needs it too spares the file a second look-up.
     virtual void fingerprintTaken(std::size_t index, std::uint64_t fingerprint)
     {
         (void)index;
