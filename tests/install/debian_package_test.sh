@@ -4,7 +4,8 @@
 # path), that the program runs on the library package's files, their dependencies,
 # lintian's verdict where lintian is installed, and, where apt knows Debian's
 # archive, whether apt could install them together and refuses them without the
-# library. Nothing is installed into the system.
+# library; then, where we may mount, an installation with dpkg that the system never
+# sees (private_install.sh).
 #   debian_package_test.sh <build folder>
 source "$(dirname "$0")/lib.sh"
 build=$(realpath "$1")
@@ -48,8 +49,8 @@ holds "$dev" usr/include/venloc/{SerchFiles.h,FileInfo.h,export.h,platform/types
     "$lib"/cmake/Venloc/{VenlocConfig.cmake,VenlocConfigVersion.cmake,VenlocTargets.cmake} \
     "$lib/pkgconfig/venloc.pc" usr/share/doc/libvenloc-dev/{copyright,changelog.gz}
 
-# Both packages unpacked into one tree: the programs take Venloc from libvenloc1's
-# files there and run.
+# The library's and the program's packages unpacked into one tree: fylora-rename
+# takes Venloc from libvenloc1's files there and runs.
 dpkg-deb -x "$library" "$scratch/unpacked"
 dpkg-deb -x "$program" "$scratch/unpacked"
 for binary in usr/bin/fylora usr/bin/fylora-rename "$lib/libvenloc.so.1.0.0.1"; do
@@ -100,4 +101,13 @@ if apt-cache show qt6-translations-l10n fonts-ipafont-gothic >/dev/null 2>&1; th
     done
 else
     echo "apt knows no package lists: the simulated installation skipped"
+fi
+# A real installation, with dpkg, where only this test sees it.
+if [ "$(id -u)" -ne 0 ]; then
+    echo "not root: the real installation skipped"
+elif ! unshare -m true 2>/dev/null; then
+    echo "no mount namespace of our own: the real installation skipped"
+else
+    unshare -m "$(dirname "$0")/private_install.sh" "$scratch/overlays" "$library" "$program" "$dev" || [ $? -eq 77 ] \
+        || fail "the real installation failed"
 fi
