@@ -1,10 +1,10 @@
-# Venloc for other programs: the shared library (runtime), and its headers, the
+# Venloc for other programs: the shared library (library), and its headers, the
 # link name, a CMake package (find_package(Venloc) gives Venloc::venloc) and a
 # pkg-config file (dev).
 set(VENLOC_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/Venloc)
 
 install(TARGETS venloc EXPORT VenlocTargets
-    LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT runtime NAMELINK_COMPONENT dev
+    LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT library NAMELINK_COMPONENT dev
     INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
 
 file(GLOB venloc_headers CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/venloc/include/venloc/*.h)

@@ -8,7 +8,7 @@
 source "$(dirname "$0")/lib.sh"
 build=$(realpath "$1") source_dir=$(realpath "$2") probe=$3
 
-stage "$build" runtime
+stage "$build" library runtime
 program=$prefix/bin/fylora
 tool=$prefix/bin/fylora-rename
 library=$(find "$prefix" -name libvenloc.so.1)

@@ -10,9 +10,14 @@ fail() {
     exit 1
 }
 
-# stage <build folder> [component]: installs below $scratch/stage as if into
-# /usr/local (DESTDIR) and sets $prefix to where the files landed.
+# stage <build folder> [component...]: installs the components (all without one)
+# below $scratch/stage as if into /usr/local (DESTDIR) and sets $prefix to where
+# the files landed.
 stage() {
-    DESTDIR="$scratch/stage" cmake --install "$1" --prefix /usr/local ${2:+--component "$2"} >/dev/null
+    local build=$1 component
+    shift
+    for component in "${@:-}"; do
+        DESTDIR="$scratch/stage" cmake --install "$build" --prefix /usr/local ${component:+--component "$component"} >/dev/null
+    done
     prefix=$scratch/stage/usr/local
 }

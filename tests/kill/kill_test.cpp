@@ -280,8 +280,9 @@ private:
         const std::string when =
             finished ? "after the whole pass" : "killed after system call " + std::to_string(calls);
         EXPECT_TRUE(strays.empty()) << when << ": left " << ::testing::PrintToString(strays);
-        if (finished)
+        if (finished) {
             EXPECT_TRUE(journal && journal->complete) << "the journal of the whole pass is not complete";
+        }
         for (std::size_t i = 0; i < m_case.moves.size(); ++i)
             EXPECT_TRUE(found.count(i)) << when << ": " << m_case.moves[i].from.name
                                         << " is nowhere a person would find it";

@@ -164,8 +164,9 @@ TEST(CodecJisMapping, SpellsOnlyThePairsOtherwise)
         const std::string text = code > 0xFF ? std::string{char(code >> 8), char(code & 0xFF)} : std::string(1, char(code));
         const auto windows = codec::toUtf8(text);
         if (std::none_of(codec::mappingPairs().begin(), codec::mappingPairs().end(),
-                         [&](const auto& pair) { return pair.cp932Code == code; }))
+                         [&](const auto& pair) { return pair.cp932Code == code; })) {
             ASSERT_EQ(codec::toUtf8(text, codec::Mapping::Jis), windows) << std::hex << code;
+        }
     }
     const std::string mixed = "\xE3\x80\x9C\xEF\xBC\x8D"; // U+301C then U+FF0D
     EXPECT_FALSE(codec::fromUtf8(mixed));

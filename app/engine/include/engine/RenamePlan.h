@@ -59,7 +59,7 @@ struct PlannedMove {
     CString destination;
     // Why the move is not tried, when it is not: InvalidName, RefusedCharacter,
     // TrailingDotOrSpace or NameTooLongForDisk.
-    std::optional<platform::MoveResult> refusal;
+    std::optional<platform::MoveResult> refusal{};
     // How the disks of the source's and the destination's folders compare names:
     // moves wait for each other by names as those compare them.
     platform::CaseFolding sourceFolding = platform::CaseFolding::None;
