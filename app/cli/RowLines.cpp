@@ -14,14 +14,13 @@ RowNames DiskNames::Of(const ListRow& row, bool changes)
     const CString source = PathBelowTarget(m_places.targetDir, row[kCurrentPath], row[kCurrentName]);
     const auto resolved = m_paths.resolve(source);
     const std::string oldNative = resolved ? resolved->native : std::string();
-    const platform::NameForm form = resolved ? resolved->lastForm : platform::NameForm::Windows;
     RowNames names{Shown(oldNative), {}};
-    names.repaired = !changes && form != platform::NameForm::Windows && form != platform::NameForm::Jis;
+    names.repaired = !changes && platform::isRepairedForm(row.form);
     if (!changes && !names.repaired) {
         names.newName = names.oldName;
         return names;
     }
-    const auto entry = m_paths.newEntry(changes ? DestinationPath(m_places, row) : source, form, oldNative);
+    const auto entry = m_paths.newEntry(changes ? DestinationPath(m_places, row) : source, row.form, oldNative);
     names.newName = Shown(entry ? entry->native : std::string());
     return names;
 }

@@ -172,10 +172,6 @@ NameForm writtenForm(NameForm sourceForm)
     }
 }
 
-bool isRepairedForm(NameForm form)
-{
-    return writtenForm(form) != form;
-}
 
 // Calls visit(component, separated) for each component of an internal path, where
 // separated tells whether a separator ("\" or "/", whole characters) follows it.

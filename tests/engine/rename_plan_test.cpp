@@ -69,6 +69,14 @@ ListRow Row(const char* folder, const char* name, const char* converted)
     return {folder, name, folder, converted};
 }
 
+// The same for a file the walk found under its raw Shift-JIS name.
+ListRow RawRow(const char* folder, const char* name, const char* converted)
+{
+    ListRow row = Row(folder, name, converted);
+    row.form = platform::NameForm::Raw;
+    return row;
+}
+
 const auto Moved = MoveResult::Moved;
 const auto Exists = MoveResult::DestinationExists;
 
@@ -197,7 +205,7 @@ const PlanCase kPlanCases[] = {
     // テ is 0x83 0x65 in raw Shift-JIS and E3 83 86 in UTF-8.
     {"a raw name with no rule on is rewritten in UTF-8, where it is",
      {{"\x83\x65.jpg", "R"}, {"a", "A"}},
-     {Row("", "\x83\x65.jpg", "\x83\x65.jpg"), Row("", "a", "a")},
+     {RawRow("", "\x83\x65.jpg", "\x83\x65.jpg"), Row("", "a", "a")},
      {{0, Moved}},
      {{"\xE3\x83\x86.jpg", "R"}, {"a", "A"}}},
     {"a new name the folder holds as a raw name is taken",

@@ -116,8 +116,8 @@ std::vector<PlannedMove> BuildRenamePlan(std::span<const ListRow> rows, const Re
         if (RowUnchanged(row) || move.source == move.destination) {
             // The name reads the same, but a raw Shift-JIS name or a decomposed one
             // (written by macOS) on disk is not the same: it is written anew in
-            // composed UTF-8, where it is.
-            if (!platform::formToRepair(move.source))
+            // composed UTF-8, where it is. The walk told the row which it is.
+            if (!platform::isRepairedForm(row.form))
                 continue;
             move.destination = move.source;
         }

@@ -11,6 +11,7 @@
 // the form that exists, preferring them in the order the listing does, so a path
 // built from a listed name reaches exactly the entry that was listed.
 
+#include "platform/nameform.h"
 #include "platform/types.h"
 
 #include <cstdint>
@@ -22,20 +23,6 @@
 #include <vector>
 
 namespace platform {
-
-// How a name is written on disk; a text that the forms write alike is taken as the
-// first of them.
-enum class NameForm {
-    Windows, // UTF-8 by the Windows mapping: what this system writes
-    Jis,     // UTF-8 by the JIS mapping, as input methods on Linux and macOS type it
-    Raw,     // the CP932 bytes themselves, as archives made on Windows unpack; their text
-             // is what Windows reads them as (duplicate codes become the written ones)
-    // The decomposition (NFD) of the Windows or the JIS form, as macOS writes names:
-    // が as か followed by U+3099. Only a name that is exactly the decomposition of a
-    // text CP932 holds counts; its composition is the text.
-    Decomposed,
-    DecomposedJis,
-};
 
 struct ResolvedPath {
     std::string native;                     // UTF-8 where nothing on disk says otherwise, "/"-separated
