@@ -123,9 +123,8 @@ std::vector<PlannedMove> BuildRenamePlan(std::span<const ListRow> rows, const Re
         }
         // The prefix and the replacement text may bring a separator into the name, which
         // would send the file into another folder than the one the user chose.
-        if (!platform::isSafeFileName(row[kConvertedName]))
-            move.refusal = platform::MoveResult::InvalidName;
-        else
+        move.refusal = platform::fileNameRefusal(row[kConvertedName]);
+        if (!move.refusal)
             move.refusal =
                 RefusalFor(platform::nameFault(row[kConvertedName], destinations.OfFolderOf(move.destination)));
         moves.push_back(std::move(move));
