@@ -74,7 +74,15 @@ public:
     std::optional<ResolvedPath> resolve(std::string_view internalPath);
     std::optional<NewEntryPath> newEntry(std::string_view internalTo, NameForm sourceForm,
                                          std::string_view nativeSource);
-    void forget() { m_folders.clear(); }
+    // The native path of an entry whose name the caller knows to be written in form
+    // (a listing said so): each folder resolved once, the name spelled in that form
+    // without a look-up (but for a raw name, whose spelling only the disk knows).
+    std::optional<std::string> spelled(std::string_view internalPath, NameForm form);
+    void forget()
+    {
+        m_folders.clear();
+        m_lastFolder = nullptr;
+    }
 
 private:
     struct Folder {
@@ -87,8 +95,12 @@ private:
     template <typename Result, typename Answer>
     std::optional<Result> inFolder(std::string_view internalPath, Answer answer);
     bool mayHoldNameToRepair(Folder& folder);
+    // The folder of a path whose last component starts at last, resolved once;
+    // nothing when it does not convert.
+    Folder* folderOf(std::string_view internalPath, std::size_t last);
 
     std::unordered_map<std::string, Folder> m_folders;
+    std::pair<const std::string, Folder>* m_lastFolder = nullptr; // the folder asked for last
 };
 
 // The internal (CP932) form of a native path; "/" stays as it is, since the

@@ -21,11 +21,26 @@ enum class NameForm : std::uint8_t {
     DecomposedJis,
 };
 
+// The form a renamed entry is written in: a raw name becomes UTF-8, a decomposed one
+// composed in its own mapping, and every other keeps its form.
+constexpr NameForm writtenForm(NameForm sourceForm)
+{
+    switch (sourceForm) {
+    case NameForm::Raw:
+    case NameForm::Decomposed:
+        return NameForm::Windows;
+    case NameForm::DecomposedJis:
+        return NameForm::Jis;
+    default:
+        return sourceForm;
+    }
+}
+
 // Whether a rename writes a name of this form anew (a raw or decomposed name is
 // written in composed UTF-8), so that it changes on disk even when its text stays.
 constexpr bool isRepairedForm(NameForm form)
 {
-    return form == NameForm::Raw || form == NameForm::Decomposed || form == NameForm::DecomposedJis;
+    return writtenForm(form) != form;
 }
 
 } // namespace platform
