@@ -10,10 +10,12 @@ install(TARGETS venloc EXPORT VenlocTargets
 file(GLOB venloc_headers CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/venloc/include/venloc/*.h)
 install(FILES ${venloc_headers} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/venloc COMPONENT dev)
 # The public headers take CString, CStringArray and SYSTEMTIME from
-# "platform/types.h". A quoted include is looked up beside the including header
-# first, so that one file of the platform layer goes into a folder beside them and
-# the headers compile unchanged, without claiming a top-level "platform" folder.
+# "platform/types.h" and the forms of names on disk from "platform/nameform.h". A
+# quoted include is looked up beside the including header first, so that these
+# files of the platform layer go into a folder beside them and the headers compile
+# unchanged, without claiming a top-level "platform" folder.
 install(FILES ${PROJECT_SOURCE_DIR}/platform/include/platform/types.h
+    ${PROJECT_SOURCE_DIR}/platform/include/platform/nameform.h
     DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/venloc/platform COMPONENT dev)
 
 include(CMakePackageConfigHelpers)

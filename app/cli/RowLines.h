@@ -9,12 +9,14 @@
 
 #include "engine/ListRow.h"
 #include "engine/RenamePlan.h"
+#include "engine/RenameSession.h"
 
 #include "platform/filesystem.h"
 
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <vector>
 
 struct RowNames {
     std::string oldName;
@@ -40,6 +42,12 @@ private:
     platform::PathResolver m_paths;
 };
 
+// The names of every row of the session on disk, whether it changes as marked. The
+// rows are shared out in chunks over the cores, each chunk with names of its own
+// resolving its folders once: on one thread, a million rows took several times as
+// long as the walk and the conversion before them together.
+std::vector<RowNames> NamesOnDisk(const RenameSession& session, const RenamePlaces& places);
+
 class RowLines {
 public:
     RowLines(CliFormat format, std::FILE* out);
@@ -48,7 +56,12 @@ public:
     void Finish();
 
 private:
+    static constexpr std::size_t kPendingBytes = 1 << 20;
+
+    void WritePending();
+
     CliFormat m_format;
     std::FILE* m_out;
     bool m_first = true;
+    std::string m_pending; // lines not yet written
 };

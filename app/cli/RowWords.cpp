@@ -44,6 +44,10 @@ std::string_view MarkWord(RowMark mark, CutText cut)
         return "trailing-dot-or-space";
     case RowMark::NameTooLongForDisk:
         return "name-too-long-for-disk";
+    case RowMark::SeparatorInName:
+        return "separator-in-name";
+    case RowMark::UnlistableCharacter:
+        return "unlistable-character";
     }
     return "failed";
 }
@@ -84,6 +88,10 @@ std::string_view MoveFailureWord(platform::MoveResult result, bool takenByEarlie
         return "trailing-dot-or-space";
     case MoveResult::NameTooLongForDisk:
         return "name-too-long-for-disk";
+    case MoveResult::SeparatorInName:
+        return "separator-in-name";
+    case MoveResult::UnlistableCharacter:
+        return "unlistable-character";
     case MoveResult::Other:
         break;
     }

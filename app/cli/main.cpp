@@ -176,11 +176,7 @@ int PlanOrApply(const CliRequest& request, const RuleSet& rules)
 
     // The names as they are on disk now, before the pass moves any file.
     const RenamePlaces places = PlacesFor(settings);
-    DiskNames disk(places);
-    std::vector<RowNames> names;
-    names.reserve(session.Rows().size());
-    for (std::size_t row = 0; row < session.Rows().size(); ++row)
-        names.push_back(disk.Of(session.Rows()[row], session.Mark(row) != RowMark::Unchanged));
+    const std::vector<RowNames> names = NamesOnDisk(session, places);
 
     std::optional<ConsolePass> pass;
     if (request.action == CliAction::Apply) {

@@ -46,7 +46,7 @@ QVariant FileListModel::data(const QModelIndex& index, int role) const
     }
     const Row& row = m_rows[std::size_t(index.row())];
     if (index.column() == CurrentName && role != Qt::DisplayRole)
-        return m_rawNames.Mark(row[CurrentPath], row[CurrentName], role);
+        return RawNameMark(row.form, role);
     if (role != Qt::DisplayRole)
         return {};
     return qttext::toQString(row[index.column()]);

@@ -47,8 +47,6 @@ public:
 
     // Tells the view that change replaces every row (a refill, a new order).
     void Reset(const std::function<void()>& change);
-    // The target folder the rows lie below, for the marks of raw names.
-    void SetRoot(CString targetDir) { m_rawNames.SetRoot(std::move(targetDir)); }
     // Inserts row at index (clamped to the list) and answers where the row went.
     int InsertRow(int index, Row row);
     // Replaces every row at once, in the order given.
@@ -109,5 +107,4 @@ private:
     std::vector<Row>& m_rows;
     bool m_showDateOrigins = false;
     mutable QIcon m_failingIcon;
-    RawNameMarks m_rawNames;
 };

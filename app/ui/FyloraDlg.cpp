@@ -497,7 +497,6 @@ void CFyloraDlg::UpdateCurrentFileList()
     const ConvertSettings settings = ReadSettings();
     if (settings.targetDir.empty())
         return;
-    m_fileList->SetRoot(settings.targetDir);
     RefillOutcome refill;
     m_fileList->Reset([&] { refill = m_session.Refill(settings, m_onlyFiles ? &*m_onlyFiles : nullptr); });
     AddStatusLine(FormatText(Cp932("%d個のﾌｧｲﾙを検出しました。"), int(refill.files)));

@@ -31,6 +31,10 @@ CString MoveFailureReason(platform::MoveResult result, const CString& destinatio
         return marked(RowMark::TrailingDotOrSpace);
     case MoveResult::NameTooLongForDisk:
         return marked(RowMark::NameTooLongForDisk);
+    case MoveResult::SeparatorInName:
+        return marked(RowMark::SeparatorInName);
+    case MoveResult::UnlistableCharacter:
+        return marked(RowMark::UnlistableCharacter);
     case MoveResult::InvalidName:
     case MoveResult::InvalidPath:
         return marked(RowMark::InvalidName);

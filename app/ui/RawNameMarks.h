@@ -1,35 +1,18 @@
 #pragma once
 
-// Which rows of the file list name a file whose name is still raw Shift-JIS on disk,
-// or decomposed as macOS writes names, so the list can show the user what 変換 will
-// repair. The answer for a row is looked
-// up when the row is first painted and kept until the list is read again.
+// How the file list shows a name that is still raw Shift-JIS on disk, or decomposed
+// as macOS writes names, so the user sees what 変換 will repair. The form is the one
+// the walk found the name in, kept with the row.
 
-#include "platform/filesystem.h"
-#include "platform/types.h"
+#include "platform/nameform.h"
 
 #include <QColor>
 #include <QVariant>
 
-#include <optional>
-#include <string_view>
-#include <unordered_map>
-
 // The colour of a name that is still raw Shift-JIS on disk, wherever one is shown.
 QColor RawNameColour();
 
-class RawNameMarks {
-public:
-    // The target folder of a new list; forgets every answer of the old one.
-    void SetRoot(CString targetDir);
-
-    // The mark of a row's current-name cell for a view role: a colour of its own and
-    // a tooltip saying how the name is written when 変換 repairs it; nothing otherwise.
-    QVariant Mark(std::string_view folder, std::string_view name, int role) const;
-
-private:
-    std::optional<platform::NameForm> FormToRepair(std::string_view folder, std::string_view name) const;
-
-    CString m_root;
-    mutable std::unordered_map<CString, std::optional<platform::NameForm>> m_known;
-};
+// The mark of a current-name cell for a view role, given the form of its name on
+// disk: a colour of its own and a tooltip saying how the name is written when 変換
+// repairs it; nothing otherwise.
+QVariant RawNameMark(platform::NameForm form, int role);

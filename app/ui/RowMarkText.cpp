@@ -28,6 +28,8 @@ QString MarkReason(RowMark mark)
     case RowMark::IntoNewFolder:
         return QStringLiteral("出力先のﾌｫﾙﾀﾞがないため、変換の時に作成します。");
     case RowMark::InvalidName:
+    case RowMark::SeparatorInName:
+    case RowMark::UnlistableCharacter:
         return QStringLiteral("ﾌｧｲﾙ名に使えない名前のため変更できません。");
     case RowMark::Unchanged:
     case RowMark::Renames:

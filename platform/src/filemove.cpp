@@ -517,19 +517,20 @@ MoveResult writeNameAsRaw(const CString& path)
     return detail::classify(detail::renameWithin(native, raw), native);
 }
 
-bool isSafeFileName(std::string_view name)
+std::optional<MoveResult> fileNameRefusal(std::string_view name)
 {
     if (!isNameComponent(name))
-        return false;
+        return MoveResult::InvalidName;
     // "/", "*" and the control bytes are never the trail byte of a double-byte
     // character, so any such byte is refused: a control character and a "*" because
     // the folder listing leaves such names out, and the renamed file would drop out of
     // sight. "\" is searched character-wise, since 0x5C is the trail byte of many
     // characters.
-    const bool hasSlashStarOrControl = std::any_of(name.begin(), name.end(), [](char c) {
-        return c == '/' || c == '*' || static_cast<unsigned char>(c) < 0x20;
-    });
-    return !hasSlashStarOrControl && cp932::find(name, '\\') == cp932::npos;
+    if (cp932::find(name, '/') != cp932::npos || cp932::find(name, '\\') != cp932::npos)
+        return MoveResult::SeparatorInName;
+    if (std::any_of(name.begin(), name.end(), [](char c) { return c == '*' || static_cast<unsigned char>(c) < 0x20; }))
+        return MoveResult::UnlistableCharacter;
+    return std::nullopt;
 }
 
 } // namespace platform

@@ -157,25 +157,7 @@ Spellings spellingsOf(std::string_view component, bool repairable = true)
     return spellings;
 }
 
-// The form a renamed entry is written in: a raw name becomes UTF-8, a decomposed one
-// composed in its own mapping, and every other keeps its form.
-NameForm writtenForm(NameForm sourceForm)
-{
-    switch (sourceForm) {
-    case NameForm::Raw:
-    case NameForm::Decomposed:
-        return NameForm::Windows;
-    case NameForm::DecomposedJis:
-        return NameForm::Jis;
-    default:
-        return sourceForm;
-    }
-}
 
-bool isRepairedForm(NameForm form)
-{
-    return writtenForm(form) != form;
-}
 
 // Calls visit(component, separated) for each component of an internal path, where
 // separated tells whether a separator ("\" or "/", whole characters) follows it.
@@ -421,6 +403,23 @@ template <typename Result, typename Answer>
 std::optional<Result> PathResolver::inFolder(std::string_view internal, Answer answer)
 {
     const std::size_t last = lastComponentStart(internal);
+    Folder* const folder = folderOf(internal, last);
+    if (!folder)
+        return std::nullopt;
+    // The pass never writes a raw or a decomposed name (it repairs them), so a folder
+    // that held none when it was read holds none later either.
+    const std::string_view name = internal.substr(last);
+    const Spellings spellings = spellingsOf(name, !isAscii(name) && mayHoldNameToRepair(*folder));
+    if (spellings.count == 0)
+        return std::nullopt;
+    return answer(folder->native, spellings);
+}
+
+PathResolver::Folder* PathResolver::folderOf(std::string_view internal, std::size_t last)
+{
+    // Paths come in runs of one folder, so the folder of the last one is tried first.
+    if (m_lastFolder && internal.substr(0, last) == m_lastFolder->first)
+        return &m_lastFolder->second;
     const std::string key(internal.substr(0, last));
     auto known = m_folders.find(key);
     if (known == m_folders.end()) {
@@ -428,18 +427,36 @@ std::optional<Result> PathResolver::inFolder(std::string_view internal, Answer a
         if (last > 0) {
             auto resolved = resolvePath(internal.substr(0, last - 1));
             if (!resolved)
-                return std::nullopt;
+                return nullptr;
             folder.native = std::move(resolved->native) + '/';
         }
         known = m_folders.emplace(key, std::move(folder)).first;
     }
-    // The pass never writes a raw or a decomposed name (it repairs them), so a folder
-    // that held none when it was read holds none later either.
-    const std::string_view name = internal.substr(last);
-    const Spellings spellings = spellingsOf(name, !isAscii(name) && mayHoldNameToRepair(known->second));
+    m_lastFolder = &*known;
+    return &known->second;
+}
+
+std::optional<std::string> PathResolver::spelled(std::string_view internal, NameForm form)
+{
+    // A raw name has several spellings (the duplicate codes); only the disk tells
+    // which one it has.
+    if (form == NameForm::Raw) {
+        auto resolved = resolve(internal);
+        return resolved ? std::optional(std::move(resolved->native)) : std::nullopt;
+    }
+    const std::size_t last = lastComponentStart(internal);
+    Folder* const folder = folderOf(internal, last);
+    if (!folder)
+        return std::nullopt;
+    const Spellings spellings = spellingsOf(internal.substr(last), isRepairedForm(form));
     if (spellings.count == 0)
         return std::nullopt;
-    return answer(known->second.native, spellings);
+    // A form the text does not have of its own (no character it spells otherwise)
+    // is written as the first form.
+    std::size_t chosen = 0;
+    while (chosen < spellings.count && spellings.form[chosen] != form)
+        ++chosen;
+    return folder->native + spellings.native[chosen == spellings.count ? 0 : chosen];
 }
 
 bool PathResolver::mayHoldNameToRepair(Folder& folder)

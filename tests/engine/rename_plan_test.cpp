@@ -70,6 +70,14 @@ ListRow Row(const char* folder, const char* name, const char* converted)
     return {folder, name, folder, converted};
 }
 
+// The same for a file the walk found under its raw Shift-JIS name.
+ListRow RawRow(const char* folder, const char* name, const char* converted)
+{
+    ListRow row = Row(folder, name, converted);
+    row.form = platform::NameForm::Raw;
+    return row;
+}
+
 const auto Moved = MoveResult::Moved;
 const auto Exists = MoveResult::DestinationExists;
 
@@ -190,15 +198,15 @@ const PlanCase kPlanCases[] = {
      {{0, Moved}, {1, Moved}, {2, Exists}},
      {{"a", "B"}, {"b", "A"}, {"z", "Z"}}},
     {"names that are no single file name are refused",
-     {{"a", "A"}, {"b", "B"}, {"c", "C"}, {"d", "D"}},
-     {Row("", "a", ".."), Row("", "b", "s\\b"), Row("", "c", ""), Row("", "d", "e\x01")},
-     {{0, MoveResult::InvalidName}, {1, MoveResult::InvalidName}, {2, MoveResult::InvalidName},
-      {3, MoveResult::InvalidName}},
-     {{"a", "A"}, {"b", "B"}, {"c", "C"}, {"d", "D"}}},
+     {{"a", "A"}, {"b", "B"}, {"c", "C"}, {"d", "D"}, {"e", "E"}},
+     {Row("", "a", ".."), Row("", "b", "s\\b"), Row("", "c", ""), Row("", "d", "e\x01"), Row("", "e", "e*")},
+     {{0, MoveResult::InvalidName}, {1, MoveResult::SeparatorInName}, {2, MoveResult::InvalidName},
+      {3, MoveResult::UnlistableCharacter}, {4, MoveResult::UnlistableCharacter}},
+     {{"a", "A"}, {"b", "B"}, {"c", "C"}, {"d", "D"}, {"e", "E"}}},
     // テ is 0x83 0x65 in raw Shift-JIS and E3 83 86 in UTF-8.
     {"a raw name with no rule on is rewritten in UTF-8, where it is",
      {{"\x83\x65.jpg", "R"}, {"a", "A"}},
-     {Row("", "\x83\x65.jpg", "\x83\x65.jpg"), Row("", "a", "a")},
+     {RawRow("", "\x83\x65.jpg", "\x83\x65.jpg"), Row("", "a", "a")},
      {{0, Moved}},
      {{"\xE3\x83\x86.jpg", "R"}, {"a", "A"}}},
     {"a new name the folder holds as a raw name is taken",

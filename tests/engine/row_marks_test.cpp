@@ -47,7 +47,7 @@ TEST(RowMarks, EachRowAsThePassWouldMeetIt)
         {Row("", "f", "F"), RowMark::Renames},
         {Row("", "g", "h"), RowMark::DestinationExists},         // h's row collides, so h stays
         {Row("", "h", "A"), RowMark::SameDestination},
-        {Row("", "i", "s\\i"), RowMark::InvalidName},
+        {Row("", "i", "s\\i"), RowMark::SeparatorInName},
         {{"", "i", "\\nofolder", "i"}, RowMark::FolderMissing},
         {Row("\\s", "x", "taken"), RowMark::FolderInTheWay},
         {Row("\\s", "x", "b"), RowMark::Renames},                 // b is in the folder above, not in s
@@ -59,6 +59,8 @@ TEST(RowMarks, EachRowAsThePassWouldMeetIt)
         {Row("", "n", "m"), RowMark::Renames},
         {Row("", "\x81\x60", "o"), RowMark::WaitsForFailedRow},  // a swap into a name with a twin
         {Row("", "o", "\x81\x60"), RowMark::DestinationExists},  // the twin stays when ～ moves away
+        {Row("", "p", ".."), RowMark::InvalidName},
+        {Row("", "q", "q*"), RowMark::UnlistableCharacter},
     };
     std::vector<ListRow> rows;
     std::vector<RowMark> expected;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -77,6 +78,26 @@ TEST(RowsFromWalk, OrdersByFolderAndKeepsEachFolderInWalkOrder)
     // The file lines were taken over.
     EXPECT_EQ(list[0], "");
     EXPECT_EQ(list[1], "*Z");
+}
+
+// Each row takes the form of its own line, though the rows leave the lines' order;
+// rows reused from an earlier list do not keep the forms they had.
+TEST(RowsFromWalk, EachRowTakesTheFormOfItsLine)
+{
+    using platform::NameForm;
+    CStringArray list = {"*Z", "\tz.jpg", "a.jpg", "*B", "\tb.jpg", "c.jpg"};
+    const std::vector<NameForm> forms = {NameForm::Raw,        NameForm::Jis,     NameForm::Windows,
+                                         NameForm::Decomposed, NameForm::Windows, NameForm::Raw};
+    std::vector<ListRow> room(6);
+    for (ListRow& row : room)
+        row.form = NameForm::DecomposedJis;
+    const WalkRows walked = RowsFromWalk(list, std::move(room), forms);
+    std::vector<std::pair<std::string, NameForm>> rows;
+    for (const ListRow& row : walked.rows)
+        rows.emplace_back(row[kCurrentName], row.form);
+    EXPECT_EQ(rows, (std::vector<std::pair<std::string, NameForm>>{
+                        {"a.jpg", NameForm::Windows}, {"c.jpg", NameForm::Raw},
+                        {"b.jpg", NameForm::Windows}, {"z.jpg", NameForm::Jis}}));
 }
 
 TEST(RowsFromWalk, EmptyListGivesNoRows)

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <optional>
 #include <set>
 #include <thread>
 
@@ -417,30 +418,34 @@ TEST(MoveFile, RefusesPathsThatWouldNameSomethingElse)
     }
 }
 
-TEST(SafeFileName, RefusesNamesThatAreNotOneComponent)
+TEST(SafeFileName, RefusesNamesThatAreNotOneComponentEachForItsReason)
 {
+    using platform::MoveResult;
     struct Case {
         std::string name;
-        bool safe;
+        std::optional<MoveResult> refusal;
     };
     const Case cases[] = {
-        {"photo 001.jpg", true},
-        {"...", true},
-        {"\x83\x5C.jpg", true},             // ソ.jpg: 5C is its trail byte
-        {"\x8E\xCA\x90\x5E\x95\x5C", true}, // 写真表
-        {"", false},
-        {".", false},
-        {"..", false},
-        {"a/b.jpg", false},
-        {"a\\b.jpg", false},
-        {"\x83\x5C\\", false}, // ソ followed by a real "\"
-        {"\\", false},
-        {"tab\there", false},
-        {"*photo.jpg", false}, // a "*" would hide the file from the folder listing
-        {"a*b.jpg", false},
+        {"photo 001.jpg", std::nullopt},
+        {"...", std::nullopt},
+        {"\x83\x5C.jpg", std::nullopt},             // ソ.jpg: 5C is its trail byte
+        {"\x8E\xCA\x90\x5E\x95\x5C", std::nullopt}, // 写真表
+        {"", MoveResult::InvalidName},
+        {".", MoveResult::InvalidName},
+        {"..", MoveResult::InvalidName},
+        {"a/b.jpg", MoveResult::SeparatorInName},
+        {"a\\b.jpg", MoveResult::SeparatorInName},
+        {"\x83\x5C\\", MoveResult::SeparatorInName}, // ソ followed by a real "\"
+        {"\\", MoveResult::SeparatorInName},
+        {"tab\there", MoveResult::UnlistableCharacter},
+        {"*photo.jpg", MoveResult::UnlistableCharacter}, // a "*" would hide the file from the folder listing
+        {"a*b.jpg", MoveResult::UnlistableCharacter},
+        {"a*b/c", MoveResult::SeparatorInName}, // the separator is told first
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(platform::isSafeFileName(c.name), c.safe) << c.name;
+    for (const auto& c : cases) {
+        EXPECT_EQ(platform::fileNameRefusal(c.name), c.refusal) << c.name;
+        EXPECT_EQ(platform::isSafeFileName(c.name), !c.refusal) << c.name;
+    }
 }
 
 } // namespace

@@ -1,6 +1,8 @@
 #include "FileListModel.h"
+#include "RawNameMarks.h"
 
 #include <QAbstractItemModelTester>
+#include <QColor>
 
 #include <gtest/gtest.h>
 
@@ -71,6 +73,32 @@ TEST(FileListModel, ShowsTheCp932TextsAsUnicode)
     EXPECT_EQ(model.data(model.index(0, 0), Qt::DisplayRole).toString(), QStringLiteral("\\写真"));
     EXPECT_EQ(model.data(model.index(0, 1), Qt::DisplayRole).toString(), QStringLiteral("ソ.txt"));
     EXPECT_FALSE(model.flags(model.index(0, 1)) & Qt::ItemIsEditable);
+}
+
+// The list marks a name by the form its row carries, as the walk found it: with no
+// file on disk at all, a raw and a decomposed name are still shown for repair, and a
+// name in either UTF-8 mapping is not.
+TEST(FileListModel, MarksNamesToRepairByTheFormTheRowCarries)
+{
+    using platform::NameForm;
+    RenameSession session;
+    FileListModel model(session);
+    for (const NameForm form :
+         {NameForm::Windows, NameForm::Jis, NameForm::Raw, NameForm::Decomposed, NameForm::DecomposedJis}) {
+        Row row{"\\nowhere", "\x83\x65.jpg", "", ""};
+        row.form = form;
+        model.InsertRow(model.rowCount(), row);
+    }
+    const auto colour = [&](int row) { return model.data(model.index(row, FileListModel::CurrentName), Qt::ForegroundRole); };
+    const auto tip = [&](int row) { return model.data(model.index(row, FileListModel::CurrentName), Qt::ToolTipRole).toString(); };
+    EXPECT_FALSE(colour(0).isValid());
+    EXPECT_FALSE(colour(1).isValid());
+    for (int row = 2; row < 5; ++row)
+        EXPECT_EQ(colour(row).value<QColor>(), RawNameColour()) << row;
+    EXPECT_TRUE(tip(2).contains(QStringLiteral("Shift-JIS")));
+    EXPECT_TRUE(tip(3).contains(QStringLiteral("macOS")));
+    EXPECT_EQ(tip(4), tip(3));
+    EXPECT_FALSE(model.data(model.index(2, FileListModel::ConvertedName), Qt::ForegroundRole).isValid());
 }
 
 // The notifications one change of the rows sent, in order, as short texts: the

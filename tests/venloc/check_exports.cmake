@@ -16,6 +16,7 @@ set(allowed
 set(required
     "^CSerchFiles::CSerchFiles\\(char const\\*, unsigned int\\)$"
     "^CSerchFiles::CSerchFiles\\(char const\\*, char const\\*, unsigned int\\)$"
+    "^CSerchFiles::CSerchFiles\\(char const\\*, char const\\*, unsigned int, std::vector<platform::NameForm, std::allocator<platform::NameForm> >&\\)$"
     "^CSerchFiles::~CSerchFiles\\(\\)$"
     "^CSerchFiles::gFc_GetListFiles"
     "^CSerchFiles::gFc_GetNumOfDir\\(\\)$"

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <map>
 #include <sys/stat.h>
 
 namespace {
@@ -162,6 +163,41 @@ TEST(Walk, NamesTheListCannotHoldAreLeftOutAndCounted)
     EXPECT_EQ(result.folders, 1u);
     EXPECT_EQ(result.leftOut, 8u);
     EXPECT_EQ(walk(dir.path(), "", 32).leftOut, 10u);
+}
+
+// The walk that hands out forms tells each line how its name is written on disk,
+// line for line in the list's order, folders and the files below them alike; the
+// list itself is the one the plain walk gives.
+TEST(Walk, HandsOutTheFormOfEachNameLineForLine)
+{
+    TestDir dir;
+    dir.file("a.jpg");
+    dir.file("\x83\x65.jpg");                   // テ.jpg in raw Shift-JIS
+    dir.file("\xE3\x80\x9C.jpg");               // 〜.jpg with the JIS wave dash
+    dir.file("\xE3\x81\x8B\xE3\x82\x99.jpg");   // が.jpg as macOS writes it
+    dir.file("\xE3\x81\x8B\xE3\x82\x99\xE3\x80\x9C.jpg"); // が〜.jpg, decomposed JIS
+    dir.file("\x83\x65/b.jpg");                 // a UTF-8 name in a raw folder
+    dir.file("\x83\x65/\x83\x65.jpg");         // and a raw one
+
+    using platform::NameForm;
+    std::vector<NameForm> forms;
+    CSerchFiles walker(dir.path().c_str(), "jpg", 32, forms);
+    const WalkResult result = collect(walker);
+    EXPECT_EQ(result.lines, walk(dir.path().c_str(), "jpg", 32).lines);
+    ASSERT_EQ(forms.size(), result.lines.size());
+    std::map<std::string, NameForm> formOfLine;
+    for (std::size_t i = 0; i < forms.size(); ++i)
+        formOfLine[result.lines[i]] = forms[i];
+    EXPECT_EQ(formOfLine, (std::map<std::string, NameForm>{
+                              {"a.jpg", NameForm::Windows},
+                              {"\x83\x65.jpg", NameForm::Raw},
+                              {"\x81\x60.jpg", NameForm::Jis},
+                              {"\x82\xAA.jpg", NameForm::Decomposed},
+                              {"\x82\xAA\x81\x60.jpg", NameForm::DecomposedJis},
+                              {"*\x83\x65", NameForm::Raw},
+                              {"\tb.jpg", NameForm::Windows},
+                              {"\t\x83\x65.jpg", NameForm::Raw},
+                          }));
 }
 
 TEST(Walk, ListsLinksButNeverEntersALinkedFolder)

@@ -66,7 +66,8 @@ void ReadFolder(const CString& folder, const ExtensionList& extensions, FolderPa
             continue;
         const bool isFolder = verdicts[i] == Folder;
         part.names += entries[i].name;
-        part.entries.push_back({std::uint16_t(entries[i].name.size()), isFolder, isFolder && entries[i].isSymlink});
+        part.entries.push_back(
+            {std::uint16_t(entries[i].name.size()), isFolder, isFolder && entries[i].isSymlink, entries[i].form});
         part.folders += isFolder;
     }
 }
@@ -162,14 +163,17 @@ void PlaceLines(FolderPart& part, std::size_t firstLine)
     }
 }
 
-// Writes one part's own lines into their places and lets its names go.
-void WriteLines(FolderPart& part, CStringArray& list)
+// Writes one part's own lines (and their forms, when asked) into their places and
+// lets its names go.
+void WriteLines(FolderPart& part, CStringArray& list, std::vector<platform::NameForm>* forms)
 {
     std::size_t line = part.firstLine;
     auto subfolder = part.subfolders.begin();
     std::size_t nameBegin = 0;
     for (std::size_t i = 0; i < part.entries.size(); ++i) {
         const FolderPart::Entry entry = part.entries[i];
+        if (forms)
+            (*forms)[line] = entry.form;
         list[line++] = listLine(part.level, std::string_view(part.names).substr(nameBegin, entry.length), entry.isFolder);
         nameBegin += entry.length;
         if (subfolder != part.subfolders.end() && subfolder->entry == i)
@@ -182,7 +186,7 @@ void WriteLines(FolderPart& part, CStringArray& list)
 } // namespace
 
 WalkCounts WalkTree(const CString& root, const char* extensions, unsigned level, unsigned depthLimit,
-                    Threads threads, CStringArray& list)
+                    Threads threads, CStringArray& list, std::vector<platform::NameForm>* forms)
 {
     FolderPart tree;
     if (threads == Threads::All) {
@@ -208,14 +212,16 @@ WalkCounts WalkTree(const CString& root, const char* extensions, unsigned level,
     const std::size_t lines = CountLines(tree, counts, parts);
     PlaceLines(tree, list.size());
     list.resize(list.size() + lines);
+    if (forms)
+        forms->resize(list.size());
     // Every part writes only its own lines, so the parts can be written at once.
     if (threads == Threads::All) {
         tbb::parallel_for_each(parts.begin(), parts.end(),
-                               handoff::Handed([&list](FolderPart* part) { WriteLines(*part, list); }, &list));
+                               handoff::Handed([&list, forms](FolderPart* part) { WriteLines(*part, list, forms); }, &list));
         handoff::Acquire(&list);
     } else {
         for (FolderPart* part : parts)
-            WriteLines(*part, list);
+            WriteLines(*part, list, forms);
     }
     return counts;
 }

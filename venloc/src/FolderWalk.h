@@ -7,6 +7,7 @@
 
 #include "ExtensionList.h"
 
+#include "platform/nameform.h"
 #include "platform/types.h"
 
 #include <cstdint>
@@ -16,7 +17,7 @@
 namespace venloc {
 
 // What the list holds of one folder: its admitted entries in list order, their
-// names packed into one text (a list of a million names so costs four bytes of
+// names packed into one text (a list of a million names so costs six bytes of
 // bookkeeping per entry while the tree is read), and the part of each subfolder
 // the walk enters.
 struct FolderPart {
@@ -24,6 +25,7 @@ struct FolderPart {
         std::uint16_t length; // of its name in names, which follows the name before
         bool isFolder;
         bool isLink; // a link to a folder: listed, never entered
+        platform::NameForm form; // how the name is written on disk
     };
     // No file system has a name this long; a longer one is left out like any other
     // name the list cannot hold.
@@ -62,8 +64,9 @@ struct WalkCounts {
 // Appends the list of the tree below root to list: root's own entries at level
 // first, every subfolder entered (but no link) while its entries' level stays at or
 // below depthLimit. With Threads::One every folder is read in turn on the calling
-// thread; the list is the same either way.
+// thread; the list is the same either way. When forms is given, it grows with the
+// list: the form each appended line's name has on disk, line for line.
 WalkCounts WalkTree(const CString& root, const char* extensions, unsigned level, unsigned depthLimit,
-                    Threads threads, CStringArray& list);
+                    Threads threads, CStringArray& list, std::vector<platform::NameForm>* forms = nullptr);
 
 } // namespace venloc

@@ -18,6 +18,16 @@ CSerchFiles::CSerchFiles(const char* dir, unsigned depth)
 }
 
 CSerchFiles::CSerchFiles(const char* dir, const char* exts, unsigned depth)
+    : CSerchFiles(dir, exts, depth, nullptr)
+{
+}
+
+CSerchFiles::CSerchFiles(const char* dir, const char* exts, unsigned depth, std::vector<platform::NameForm>& nameForms)
+    : CSerchFiles(dir, exts, depth, &nameForms)
+{
+}
+
+CSerchFiles::CSerchFiles(const char* dir, const char* exts, unsigned depth, std::vector<platform::NameForm>* nameForms)
     : m_nNumOfDir(0)
     , m_nNumOfFile(0)
     , m_nDepth(0)
@@ -25,7 +35,9 @@ CSerchFiles::CSerchFiles(const char* dir, const char* exts, unsigned depth)
     , m_nNumOfLeftOut(0)
     , m_nNumOfUnreadable(0)
 {
-    mFc_MakeFileList(m_strRootPath, exts ? exts : "", nullptr, std::min(depth, kMaxDepth));
+    if (nameForms)
+        nameForms->clear();
+    mFc_MakeFileList(m_strRootPath, exts ? exts : "", nullptr, std::min(depth, kMaxDepth), nameForms);
 }
 
 CSerchFiles::~CSerchFiles() = default;
@@ -55,7 +67,8 @@ unsigned CSerchFiles::gFc_GetNumOfUnreadable()
     return m_nNumOfUnreadable;
 }
 
-void CSerchFiles::mFc_MakeFileList(CString folder, CString exts, const char* subfolder, unsigned depthLimit)
+void CSerchFiles::mFc_MakeFileList(CString folder, CString exts, const char* subfolder, unsigned depthLimit,
+                                   std::vector<platform::NameForm>* nameForms)
 {
     if (folder.empty())
         return;
@@ -66,7 +79,7 @@ void CSerchFiles::mFc_MakeFileList(CString folder, CString exts, const char* sub
     // The folders are read in parallel; the list comes out in the one order of a
     // depth-first walk all the same.
     const venloc::WalkCounts counts =
-        venloc::WalkTree(folder, exts.c_str(), m_nDepth, depthLimit, venloc::Threads::All, m_aListFiles);
+        venloc::WalkTree(folder, exts.c_str(), m_nDepth, depthLimit, venloc::Threads::All, m_aListFiles, nameForms);
     m_nNumOfDir += counts.folders;
     m_nNumOfFile += counts.files;
     m_nNumOfLeftOut += counts.leftOut;

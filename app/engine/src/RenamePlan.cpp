@@ -116,16 +116,15 @@ std::vector<PlannedMove> BuildRenamePlan(std::span<const ListRow> rows, const Re
         if (RowUnchanged(row) || move.source == move.destination) {
             // The name reads the same, but a raw Shift-JIS name or a decomposed one
             // (written by macOS) on disk is not the same: it is written anew in
-            // composed UTF-8, where it is.
-            if (!platform::formToRepair(move.source))
+            // composed UTF-8, where it is. The walk told the row which it is.
+            if (!platform::isRepairedForm(row.form))
                 continue;
             move.destination = move.source;
         }
         // The prefix and the replacement text may bring a separator into the name, which
         // would send the file into another folder than the one the user chose.
-        if (!platform::isSafeFileName(row[kConvertedName]))
-            move.refusal = platform::MoveResult::InvalidName;
-        else
+        move.refusal = platform::fileNameRefusal(row[kConvertedName]);
+        if (!move.refusal)
             move.refusal =
                 RefusalFor(platform::nameFault(row[kConvertedName], destinations.OfFolderOf(move.destination)));
         moves.push_back(std::move(move));

@@ -49,12 +49,13 @@ RefillOutcome RenameSession::Refill(const ConvertSettings& settings, const std::
     // arenas of the threads that made them, where the walk's own threads would not
     // reuse them, and handing them back takes as long as a third of the walk.
     std::jthread returnFreed(platform::returnFreedMemory);
+    std::vector<platform::NameForm> forms;
     auto walker = std::make_unique<CSerchFiles>(settings.targetDir.c_str(), settings.extensions.c_str(),
-                                                settings.noSubdirs ? kNoSubfolderDepth : kSubfolderDepth);
+                                                settings.noSubdirs ? kNoSubfolderDepth : kSubfolderDepth, forms);
     returnFreed.join();
     // The rows come ordered by their folders, as the per-folder numbering needs, and
-    // the walker's lines become their names.
-    WalkRows walked = RowsFromWalk(*walker->gFc_GetListFiles(), std::move(room));
+    // the walker's lines become their names, with the forms the walk found them in.
+    WalkRows walked = RowsFromWalk(*walker->gFc_GetListFiles(), std::move(room), forms);
     if (onlyFiles)
         KeepListedFiles(walked, *onlyFiles);
     m_rows = std::move(walked.rows);

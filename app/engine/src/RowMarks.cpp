@@ -20,10 +20,8 @@ namespace {
 constexpr std::uint64_t kOutputFolderKey = 0x6f75747075742121;
 
 // Keys below this stand for a row's own mark.
-constexpr std::uint64_t kFirstKey = 16;
-static_assert(std::uint64_t(RowMark::Unchanged) < kFirstKey && std::uint64_t(RowMark::NotConverted) < kFirstKey
-              && std::uint64_t(RowMark::InvalidName) < kFirstKey
-              && std::uint64_t(RowMark::NameTooLongForDisk) < kFirstKey);
+constexpr std::uint64_t kFirstKey = 32;
+static_assert(std::uint64_t(RowMark::UnlistableCharacter) < kFirstKey, "the last mark must stay below the keys");
 
 // The mark of a name its destination's disk cannot hold.
 RowMark MarkFor(platform::NameFault fault)
@@ -39,6 +37,19 @@ RowMark MarkFor(platform::NameFault fault)
         break;
     }
     return RowMark::Renames;
+}
+
+// The mark of a name no folder holds as one entry (platform::fileNameRefusal).
+RowMark MarkForRefusal(platform::MoveResult refusal)
+{
+    switch (refusal) {
+    case platform::MoveResult::SeparatorInName:
+        return RowMark::SeparatorInName;
+    case platform::MoveResult::UnlistableCharacter:
+        return RowMark::UnlistableCharacter;
+    default:
+        return RowMark::InvalidName;
+    }
 }
 
 // Rows a task takes at a time: enough that finding its runs costs nothing per row.
@@ -359,8 +370,8 @@ void RowMarker::NoteChunk(std::size_t begin, std::size_t end, std::span<const st
             ++notConverted;
         } else if (RowUnchanged(row)) {
             decided = RowMark::Unchanged;
-        } else if (!platform::isSafeFileName(row[kConvertedName])) {
-            decided = RowMark::InvalidName;
+        } else if (const auto refusal = platform::fileNameRefusal(row[kConvertedName])) {
+            decided = MarkForRefusal(*refusal);
         } else if (row[kConvertedName].size() > platform::kShortNameBytes) {
             runs.longNames.push_back(i);
         }

@@ -69,7 +69,7 @@ std::vector<ListRow> EmptyRows(std::size_t count, std::vector<ListRow> room)
 
 } // namespace
 
-WalkRows RowsFromWalk(CStringArray& list, std::vector<ListRow> room)
+WalkRows RowsFromWalk(CStringArray& list, std::vector<ListRow> room, std::span<const platform::NameForm> forms)
 {
     std::vector<std::uint16_t> codes(list.size());
     ForEach(list.size(), [&](std::size_t i) { codes[i] = LineCode(list[i]); });
@@ -134,6 +134,7 @@ WalkRows RowsFromWalk(CStringArray& list, std::vector<ListRow> room)
             // The line becomes the row's name: no copy, no allocation.
             row[kCurrentName] = std::move(list[line]);
             row[kCurrentName].erase(0, LevelOf(codes[line]));
+            row.form = line < forms.size() ? forms[line] : platform::NameForm::Windows;
         }
     });
     return result;
@@ -144,6 +145,7 @@ void FreeTexts(std::span<ListRow> rows)
     ForEach(rows.size(), [&](std::size_t i) {
         for (CString& text : rows[i])
             CString().swap(text);
+        rows[i].form = platform::NameForm::Windows;
     });
 }
 

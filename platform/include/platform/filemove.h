@@ -8,6 +8,7 @@
 #include "platform/types.h"
 
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 namespace platform {
@@ -33,6 +34,10 @@ enum class MoveResult : std::uint8_t {
     RefusedCharacter,
     TrailingDotOrSpace,
     NameTooLongForDisk,
+    // Refused before the move, since no folder could hold the name as one entry
+    // (fileNameRefusal):
+    SeparatorInName,     // a "\" or "/" would send the file into another folder
+    UnlistableCharacter, // a "*" or a control character, which the list leaves out
     Other,
 };
 
@@ -52,11 +57,16 @@ MoveResult moveFileNoReplace(const CString& from, const CString& to);
 // also when the name is raw already or reads alike in every form (ASCII).
 MoveResult writeNameAsRaw(const CString& path);
 
-// Whether a converted CP932 file name can be appended to a folder as one path
-// component: not empty, not "." or "..", and without "\" or "/" (whole characters,
-// so the trail byte 0x5C of a double-byte character does not count) or a control
-// character. Callers check a name with this before they build the path around it,
-// since a separator inside the name would move the file somewhere else.
-bool isSafeFileName(std::string_view cp932Name);
+// Why a converted CP932 file name cannot be appended to a folder as one path
+// component, if it cannot: InvalidName when it is empty, "." or ".."; SeparatorInName
+// when it holds "\" or "/" (whole characters, so the trail byte 0x5C of a
+// double-byte character does not count); UnlistableCharacter when it holds "*" or a
+// control character. Callers check a name with this before they build the path
+// around it, since a separator inside the name would move the file somewhere else.
+std::optional<MoveResult> fileNameRefusal(std::string_view cp932Name);
+inline bool isSafeFileName(std::string_view cp932Name)
+{
+    return !fileNameRefusal(cp932Name);
+}
 
 } // namespace platform

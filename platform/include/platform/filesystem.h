@@ -11,6 +11,7 @@
 // the form that exists, preferring them in the order the listing does, so a path
 // built from a listed name reaches exactly the entry that was listed.
 
+#include "platform/nameform.h"
 #include "platform/types.h"
 
 #include <cstdint>
@@ -22,20 +23,6 @@
 #include <vector>
 
 namespace platform {
-
-// How a name is written on disk; a text that the forms write alike is taken as the
-// first of them.
-enum class NameForm {
-    Windows, // UTF-8 by the Windows mapping: what this system writes
-    Jis,     // UTF-8 by the JIS mapping, as input methods on Linux and macOS type it
-    Raw,     // the CP932 bytes themselves, as archives made on Windows unpack; their text
-             // is what Windows reads them as (duplicate codes become the written ones)
-    // The decomposition (NFD) of the Windows or the JIS form, as macOS writes names:
-    // が as か followed by U+3099. Only a name that is exactly the decomposition of a
-    // text CP932 holds counts; its composition is the text.
-    Decomposed,
-    DecomposedJis,
-};
 
 struct ResolvedPath {
     std::string native;                     // UTF-8 where nothing on disk says otherwise, "/"-separated
@@ -87,7 +74,15 @@ public:
     std::optional<ResolvedPath> resolve(std::string_view internalPath);
     std::optional<NewEntryPath> newEntry(std::string_view internalTo, NameForm sourceForm,
                                          std::string_view nativeSource);
-    void forget() { m_folders.clear(); }
+    // The native path of an entry whose name the caller knows to be written in form
+    // (a listing said so): each folder resolved once, the name spelled in that form
+    // without a look-up (but for a raw name, whose spelling only the disk knows).
+    std::optional<std::string> spelled(std::string_view internalPath, NameForm form);
+    void forget()
+    {
+        m_folders.clear();
+        m_lastFolder = nullptr;
+    }
 
 private:
     struct Folder {
@@ -100,8 +95,12 @@ private:
     template <typename Result, typename Answer>
     std::optional<Result> inFolder(std::string_view internalPath, Answer answer);
     bool mayHoldNameToRepair(Folder& folder);
+    // The folder of a path whose last component starts at last, resolved once;
+    // nothing when it does not convert.
+    Folder* folderOf(std::string_view internalPath, std::size_t last);
 
     std::unordered_map<std::string, Folder> m_folders;
+    std::pair<const std::string, Folder>* m_lastFolder = nullptr; // the folder asked for last
 };
 
 // The internal (CP932) form of a native path; "/" stays as it is, since the

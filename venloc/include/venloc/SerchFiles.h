@@ -1,10 +1,12 @@
 #pragma once
 
+#include "platform/nameform.h"
 #include "platform/types.h"
 #include "venloc/FileInfo.h"
 #include "venloc/export.h"
 
 #include <cstdint>
+#include <vector>
 
 // Walks a folder tree inside its constructor and keeps what it found as an indented
 // list: one entry per folder ("*" before its name) and per matching file, one tab per
@@ -14,6 +16,11 @@ class VENLOC_API CSerchFiles {
 public:
     CSerchFiles(const char* dir, unsigned depth);
     CSerchFiles(const char* dir, const char* exts, unsigned depth);
+    // The same walk, which also fills nameForms line for line with the list: how
+    // each entry's name is written on disk, so that a caller showing or renaming the
+    // names need not look them up again. The forms live with the caller, which keeps
+    // this class as it was for the programs built against it.
+    CSerchFiles(const char* dir, const char* exts, unsigned depth, std::vector<platform::NameForm>& nameForms);
     virtual ~CSerchFiles();
 
     CStringArray* gFc_GetListFiles();
@@ -31,7 +38,9 @@ public:
     CFileInfo gFc_GetFileInfo(int index);
 
 private:
-    void mFc_MakeFileList(CString folder, CString exts, const char* subfolder, unsigned depthLimit);
+    CSerchFiles(const char* dir, const char* exts, unsigned depth, std::vector<platform::NameForm>* nameForms);
+    void mFc_MakeFileList(CString folder, CString exts, const char* subfolder, unsigned depthLimit,
+                          std::vector<platform::NameForm>* nameForms);
 
     std::uint32_t m_nNumOfDir;
     std::uint32_t m_nNumOfFile;

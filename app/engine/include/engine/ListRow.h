@@ -2,8 +2,11 @@
 
 // One row of the file list as plain texts, apart from any widget: the current path
 // (relative to the target folder: empty, or a backslash before each folder name),
-// the current file name, the output path and the converted file name, all CP932.
+// the current file name, the output path and the converted file name, all CP932;
+// and how the current name is written on disk, as the walk found it, so that neither
+// the list nor the plan has to ask the disk again.
 
+#include "platform/nameform.h"
 #include "platform/types.h"
 
 #include <array>
@@ -11,7 +14,11 @@
 
 enum ListColumn { kCurrentPath, kCurrentName, kOutputPath, kConvertedName, kListColumnCount };
 
-using ListRow = std::array<CString, kListColumnCount>;
+struct ListRow : std::array<CString, kListColumnCount> {
+    platform::NameForm form = platform::NameForm::Windows;
+
+    bool operator==(const ListRow&) const = default;
+};
 
 // Writes text into a cell. A text that fits the cell's room reuses it, so a pass that
 // runs again over the same rows reuses their storage. One that does not gets room

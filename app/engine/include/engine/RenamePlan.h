@@ -57,8 +57,8 @@ struct PlannedMove {
     std::uint32_t row = 0;
     CString source;
     CString destination;
-    // Why the move is not tried, when it is not: InvalidName, RefusedCharacter,
-    // TrailingDotOrSpace or NameTooLongForDisk.
+    // Why the move is not tried, when it is not: InvalidName, SeparatorInName,
+    // UnlistableCharacter, RefusedCharacter, TrailingDotOrSpace or NameTooLongForDisk.
     std::optional<platform::MoveResult> refusal{};
     // How the disks of the source's and the destination's folders compare names:
     // moves wait for each other by names as those compare them.

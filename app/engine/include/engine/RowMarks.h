@@ -22,7 +22,7 @@ enum class RowMark : std::uint8_t {
     Renames,
     IntoNewFolder,     // renames into the output folder, which 変換 offers to create
     NotConverted,      // a text did not fit, so the row keeps its current name
-    InvalidName,       // empty, ".", "..", a separator or a control character
+    InvalidName,       // empty, "." or ".."
     SameDestination,   // an earlier row has the same destination
     DestinationExists, // a file of that name is there and the pass does not move it away
     FolderInTheWay,    // a folder of that name is there
@@ -35,6 +35,9 @@ enum class RowMark : std::uint8_t {
     RefusedCharacter,   // " * : < > ? | on Windows' disks
     TrailingDotOrSpace, // a last dot or space on Windows' disks
     NameTooLongForDisk, // over the disk's limit in its own units
+    // Names no folder holds as one entry:
+    SeparatorInName,     // a "\" or "/", which would send the file into another folder
+    UnlistableCharacter, // a "*" or a control character, which the list leaves out
 };
 
 inline bool WillFail(RowMark mark)

@@ -26,8 +26,11 @@ struct WalkRows {
 //
 // room is an earlier list's rows, emptied by FreeTexts; they are reused when they
 // are about as many as the new rows, so that a refill of a long list neither frees
-// nor faults in the rows' memory again.
-WalkRows RowsFromWalk(CStringArray& list, std::vector<ListRow> room = {});
+// nor faults in the rows' memory again. forms, when given, holds the form of each
+// line's name on disk, line for line; each row takes its file's. Without them every
+// row is taken as written in UTF-8.
+WalkRows RowsFromWalk(CStringArray& list, std::vector<ListRow> room = {},
+                      std::span<const platform::NameForm> forms = {});
 
 // Frees every text of the rows, leaving the rows themselves in place, empty.
 void FreeTexts(std::span<ListRow> rows);
