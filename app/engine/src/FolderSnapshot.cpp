@@ -56,6 +56,13 @@ std::map<CString, SnapshotFolder, std::less<>> ReadFolders(const CString& target
 
 } // namespace
 
+class FolderSnapshot::PrefetchJob : public BackgroundJob<Folders> {};
+
+FolderSnapshot::FolderSnapshot()
+    : m_prefetch(std::make_unique<PrefetchJob>())
+{
+}
+
 FolderSnapshot::~FolderSnapshot()
 {
     Collect();
@@ -76,16 +83,14 @@ void FolderSnapshot::Prefetch(const CString& targetDir, std::vector<CString> fol
     Collect();
     m_prefetchTarget = targetDir;
     // The snapshot waits for the prefetch before its disks' rules go.
-    m_prefetch = std::async(std::launch::async, [this, targetDir, folders = std::move(folders)] {
-        return ReadFolders(targetDir, folders, m_disks);
-    });
+    m_prefetch->Start([this, targetDir, folders = std::move(folders)] { return ReadFolders(targetDir, folders, m_disks); });
 }
 
 void FolderSnapshot::Collect()
 {
-    if (!m_prefetch.valid())
+    if (!m_prefetch->Running())
         return;
-    Folders read = m_prefetch.get();
+    Folders read = m_prefetch->Wait();
     if (m_prefetchTarget != m_targetDir) {
         m_relative.clear();
         m_targetDir = m_prefetchTarget;

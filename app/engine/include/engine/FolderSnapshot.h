@@ -9,8 +9,8 @@
 #include "platform/diskrules.h"
 #include "platform/types.h"
 
-#include <future>
 #include <map>
+#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -31,7 +31,7 @@ class FolderSnapshot {
 public:
     using Folder = SnapshotFolder;
 
-    FolderSnapshot() = default;
+    FolderSnapshot();
     FolderSnapshot(const FolderSnapshot&) = delete;
     FolderSnapshot& operator=(const FolderSnapshot&) = delete;
     ~FolderSnapshot();
@@ -53,6 +53,8 @@ public:
 
 private:
     using Folders = std::map<CString, Folder, std::less<>>;
+    // The read of the folders that runs beside the caller until Collect.
+    class PrefetchJob;
 
     // Waits for a prefetch and keeps what it read.
     void Collect();
@@ -60,7 +62,7 @@ private:
     platform::DiskRulesCache m_disks;
     CString m_targetDir;
     Folders m_relative;
-    std::future<Folders> m_prefetch;
+    std::unique_ptr<PrefetchJob> m_prefetch;
     CString m_prefetchTarget;
     bool m_outputRead = false;
     CString m_outputFolder;
