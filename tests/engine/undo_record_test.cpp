@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <malloc.h>
+
 #include <functional>
 #include <map>
 
@@ -201,9 +203,11 @@ TEST_F(Undo, NeverReplacesAFileThatTookAnOldName)
                                             {"x", "X"}, {"y", "Y"}, {"z", "Z"}}));
 }
 
-// The record of a large pass costs well under 100 bytes per moved file.
+// The record of a large pass costs well under 100 bytes per moved file, as the
+// allocator counts what stays in use once the record is sealed.
 TEST(UndoRecordMemory, ScalesWithTheNamesOnly)
 {
+    const std::size_t inUseBefore = mallinfo2().uordblks;
     UndoRecord undo;
     constexpr int kFiles = 20'000;
     for (int i = 0; i < kFiles; ++i) {
@@ -213,7 +217,7 @@ TEST(UndoRecordMemory, ScalesWithTheNamesOnly)
     }
     undo.Seal();
 
-    EXPECT_LE(undo.MemoryBytes(), std::size_t(kFiles) * 100);
+    EXPECT_LE(mallinfo2().uordblks - inUseBefore, std::size_t(kFiles) * 100);
     const std::vector<PlannedMove> back = undo.MovesBack().moves;
     ASSERT_EQ(back.size(), std::size_t(kFiles));
     EXPECT_EQ(back.front().source, "/home/user/Photos\\\\2024\\Trip 39\\P_IMG_20240113_119999.jpg");

@@ -12,7 +12,6 @@
 namespace {
 
 using platform::MoveResult;
-using platform::moveFileNoReplace;
 using platform::testing::MoveStep;
 
 using namespace movetest;
