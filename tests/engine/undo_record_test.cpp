@@ -4,10 +4,11 @@
 
 #include "engine/UndoRecord.h"
 
+#include "SessionRuns.h"
+
 #include "TestDir.h"
 #include "TreeContents.h"
 
-#include "platform/fileidentity.h"
 #include "platform/movefaults.h"
 
 #include <gtest/gtest.h>
@@ -21,27 +22,18 @@ namespace {
 
 using platform::MoveResult;
 
-// Records what a run moved into an undo record, as the dialog does, and what it heard.
-class Recorder final : public RenameObserver {
+// What a front end hears of a run, and a stop it asks for after so many outcomes.
+class Heard final : public SessionObserver {
 public:
-    Recorder(std::span<const PlannedMove> moves, UndoRecord* undo) : m_moves(moves), m_undo(undo) {}
-
-    void moveFinished(std::size_t index, MoveResult result) override
+    void moved(std::size_t index, const PlannedMove&) override { results[index] = MoveResult::Moved; }
+    void moveFailed(std::size_t index, const PlannedMove&, MoveResult result, bool) override
     {
         results[index] = result;
-        if (result == MoveResult::Moved && m_undo)
-            m_undo->Add(m_moves[index].source, m_moves[index].destination,
-                        *platform::fileFingerprint(m_moves[index].destination, m_paths));
     }
     bool stopRequested() override { return stopAfter >= 0 && int(results.size()) >= stopAfter; }
 
     std::map<std::size_t, MoveResult> results;
     int stopAfter = -1;
-
-private:
-    std::span<const PlannedMove> m_moves;
-    UndoRecord* m_undo;
-    platform::PathResolver m_paths;
 };
 
 ListRow Row(const char* name, const char* converted)
@@ -68,9 +60,12 @@ public:
     // Runs the pass, stopped after stopAfter files when it is not negative.
     void Pass(int stopAfter = -1)
     {
-        Recorder recorder(plan, &undo);
-        recorder.stopAfter = stopAfter;
-        RunRenamePlan(plan, recorder);
+        // The session's own notes of a pass fill the record.
+        Heard heard;
+        heard.stopAfter = stopAfter;
+        const std::vector<bool> rawSources(plan.size(), false);
+        runs::PassNotes notes(plan, heard, undo, rawSources);
+        RunRenamePlan(plan, notes);
         undo.Seal();
     }
 
@@ -80,10 +75,11 @@ public:
     {
         const UndoRecord::Back back = undo.MovesBack();
         notThePassFiles = back.notThePassFiles;
-        Recorder recorder(back.moves, nullptr);
-        RunRenamePlan(back.moves, recorder);
+        Heard heard;
+        runs::UndoNotes notes(back.moves, heard);
+        RunRenamePlan(back.moves, notes);
         std::map<MoveResult, int> counts;
-        for (const auto& [index, result] : recorder.results)
+        for (const auto& [index, result] : heard.results)
             ++counts[result];
         return counts;
     }
