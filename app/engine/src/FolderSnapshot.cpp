@@ -22,7 +22,10 @@ void ReadFolder(const CString& path, std::uint64_t folderKey, platform::DiskRule
     const platform::CaseFolding folding = folder.rules.folding;
     std::vector<platform::DirEntry> entries;
     folder.exists = platform::listDirectory(path, entries);
-    folder.names.Reserve(entries.size());
+    std::size_t textBytes = 0;
+    for (const platform::DirEntry& entry : entries)
+        textBytes += entry.name.size();
+    folder.names.Reserve(entries.size(), textBytes);
     for (const platform::DirEntry& entry : entries) {
         const NameSet::Flags flags = (entry.isDirectory ? SnapshotFolder::kFolder : 0)
             | (entry.hasTwin ? SnapshotFolder::kTwinned : 0);

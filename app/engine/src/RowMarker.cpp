@@ -160,8 +160,9 @@ void RowMarker::NoteChunk(std::size_t begin, std::size_t end, std::span<const st
         } else if (row[kConvertedName].size() > platform::kShortNameBytes) {
             runs.longNames.push_back(i);
         }
-        m_destinations[i] = decided != RowMark::Renames ? Destination{0, 0, decided}
-                                                        : Destination{NameKey(outputKey, row[kConvertedName])};
+        m_destinations[i] = decided != RowMark::Renames
+            ? Destination{0, decided}
+            : Destination{Destination::Stored(NameKey(outputKey, row[kConvertedName])), RowMark::Renames};
     }
 }
 
@@ -244,7 +245,7 @@ void RowMarker::ApplyDiskRules(const Group& group, std::size_t row)
     if (const platform::NameFault fault = platform::nameFault(name, rules); fault != platform::NameFault::None)
         destination.mark = MarkFor(fault);
     else if (rules.folding != platform::CaseFolding::None)
-        destination.key = ComparedKey(group.folderKey, name, rules.folding);
+        destination.key = Destination::Stored(ComparedKey(group.folderKey, name, rules.folding));
 }
 
 // Each row claims its destination's slot; where rows of one destination meet, the
@@ -256,7 +257,7 @@ void RowMarker::Claim(std::size_t begin, std::size_t end)
     auto run = RunAt(m_groupRuns, begin);
     for (std::size_t i = begin; i < end; ++i) {
         Follow(m_groupRuns, run, i);
-        Destination& destination = m_destinations[i];
+        const Destination& destination = m_destinations[i];
         if (!Claims(destination))
             continue;
         const Group& group = m_groups[run->key];
@@ -266,16 +267,13 @@ void RowMarker::Claim(std::size_t begin, std::size_t end)
             const std::atomic_ref<std::uint32_t> slot = Shared(m_claims[at]);
             std::uint32_t claim = slot.load(std::memory_order_relaxed);
             // A failed exchange leaves in claim the row that took the slot meanwhile.
-            if (claim == 0 && slot.compare_exchange_strong(claim, row, std::memory_order_relaxed)) {
-                destination.slot = std::uint32_t(at);
+            if (claim == 0 && slot.compare_exchange_strong(claim, row, std::memory_order_relaxed))
                 break;
-            }
             if (m_destinations[claim - 1].key != destination.key
                 || !SameName(group, m_rows[claim - 1][kConvertedName], name))
                 continue;
             while (row < claim && !slot.compare_exchange_weak(claim, row, std::memory_order_relaxed)) {
             }
-            destination.slot = std::uint32_t(at);
             break;
         }
     }
@@ -310,14 +308,14 @@ void RowMarker::MarkMovedAway(std::size_t begin, std::size_t end, std::vector<Wa
         const Group& group = m_groups[groupRun->key];
         if (!group.folder->exists)
             continue;
-        if ((Shared(m_claims[destination.slot]).load(std::memory_order_relaxed) & ~kMovedAway) != i + 1)
+        if ((Shared(m_claims[SlotOf(group, i)]).load(std::memory_order_relaxed) & ~kMovedAway) != i + 1)
             continue;
         if (!sourceGroup)
             continue;
         // The source's key is the key a destination of that name in its folder has.
         const std::string_view source = m_rows[i][kCurrentName];
         const std::uint64_t sourceKey =
-            ComparedKey(sourceGroup->folderKey, source, sourceGroup->folder->rules.folding);
+            Destination::Stored(ComparedKey(sourceGroup->folderKey, source, sourceGroup->folder->rules.folding));
         for (std::size_t at = Start(*sourceGroup, sourceKey);; at = Next(*sourceGroup, at)) {
             const std::atomic_ref<std::uint32_t> slot = Shared(m_claims[at]);
             const std::uint32_t claim = slot.load(std::memory_order_relaxed);
@@ -400,6 +398,21 @@ std::size_t RowMarker::Next(const Group& group, std::size_t at) const
     return at + 1 == group.begin + group.slotCount ? group.begin : at + 1;
 }
 
+// The slot of the claims that a row's destination has: the row's own, or that of
+// the earlier row with the same destination.
+std::size_t RowMarker::SlotOf(const Group& group, std::size_t row) const
+{
+    const Destination& destination = m_destinations[row];
+    for (std::size_t at = Start(group, destination.key);; at = Next(group, at)) {
+        const std::uint32_t claim = Shared(m_claims[at]).load(std::memory_order_relaxed);
+        const std::size_t claimant = (claim & ~kMovedAway) - 1;
+        if (claim == 0 || claimant == row
+            || (m_destinations[claimant].key == destination.key
+                && SameName(group, m_rows[claimant][kConvertedName], m_rows[row][kConvertedName])))
+            return at;
+    }
+}
+
 // Whether two names of one folder are one name as its disk compares them.
 bool RowMarker::SameName(const Group& group, std::string_view a, std::string_view b) const
 {
@@ -438,7 +451,7 @@ RowMark RowMarker::OwnMark(const Group& group, std::size_t row) const
     if (!folder.exists && !folder.creatable)
         return RowMark::FolderMissing;
     const Destination& destination = m_destinations[row];
-    const std::uint32_t claim = m_claims[destination.slot];
+    const std::uint32_t claim = m_claims[SlotOf(group, row)];
     const std::uint32_t claimant = (claim & ~kMovedAway) - 1;
     const CString& name = m_rows[row][kConvertedName];
     if (claimant != row)

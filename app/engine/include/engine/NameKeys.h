@@ -63,13 +63,6 @@ inline std::uint64_t ComparedKey(std::uint64_t folderKey, std::string_view name,
                                                   : NameKey(folderKey, platform::comparedName(name, folding));
 }
 
-// Where a key's probe begins among slots places: the keys are mixed, so their high
-// bits spread evenly over any length.
-inline std::size_t Home(std::uint64_t key, std::size_t slots)
-{
-    return std::size_t((unsigned __int128)key * slots >> 64);
-}
-
 // Enough slots for count keys to fill at most three quarters of them: the keys are
 // mixed, so probes stay short, and every slot less is memory of every row.
 inline std::size_t SlotsFor(std::size_t count)

@@ -46,13 +46,17 @@ private:
         std::size_t begin = 0;
         std::size_t slotCount = 0;
     };
-    // What one row's destination is: its mark where the row decided one before the
-    // claims (Renames where it did not), else its key and its claim.
+    // What one row's destination is, in eight bytes: its mark where the row decided
+    // one before the claims (Renames where it did not), else 56 bits of its key as
+    // its disk compares names.
     struct Destination {
-        std::uint64_t key = 0;  // as its disk compares names
-        std::uint32_t slot = 0; // of the claims, once Claim has run
-        RowMark mark = RowMark::Renames;
+        static constexpr std::uint64_t kKeyBits = 56;
+        static std::uint64_t Stored(std::uint64_t key) { return key & ((std::uint64_t(1) << kKeyBits) - 1); }
+
+        std::uint64_t key : kKeyBits = 0;
+        RowMark mark : 8 = RowMark::Renames;
     };
+    static_assert(sizeof(Destination) == sizeof(std::uint64_t));
     // A run of rows with one output path, or one current path.
     struct Run {
         std::size_t begin;
@@ -74,6 +78,7 @@ private:
     std::size_t Start(const Group& group, std::uint64_t key) const;
     std::size_t Next(const Group& group, std::size_t at) const;
     bool SameName(const Group& group, std::string_view a, std::string_view b) const;
+    std::size_t SlotOf(const Group& group, std::size_t row) const;
     RowMark OwnMark(const Group& group, std::size_t row) const;
     RowMark OwnMark(std::size_t row) const;
     RowMark MarkIn(const Group& group, std::size_t row) const;
