@@ -22,13 +22,13 @@ std::vector<ListRow> TakeForReuse(std::vector<ListRow>& rows)
     return kept;
 }
 
-std::vector<ListRow> EmptyRows(std::size_t count, std::vector<ListRow> room)
+std::vector<ListRow> EmptyRows(std::size_t count, std::vector<ListRow> oldRows)
 {
-    if (room.capacity() >= count && room.capacity() / 2 <= count) {
-        room.resize(count);
-        return room;
+    if (oldRows.capacity() >= count && oldRows.capacity() / 2 <= count) {
+        oldRows.resize(count);
+        return oldRows;
     }
-    room = {};
+    oldRows = {};
     std::vector<ListRow> rows;
     rows.reserve(count);
     // The bytes of the reserved storage are the vector's to write before any row is

@@ -20,11 +20,11 @@ namespace listmemory {
 // can be made in them (EmptyRows).
 std::vector<ListRow> TakeForReuse(std::vector<ListRow>& rows);
 
-// count empty rows: in room when it is about that size, so that a refill of a long
-// list neither frees nor faults in the rows' memory again; else in fresh memory whose
-// pages are faulted in on every core, since one thread faulting a million rows'
-// pages in takes longer than the walk's slowest folder.
-std::vector<ListRow> EmptyRows(std::size_t count, std::vector<ListRow> room);
+// count empty rows: in oldRows when they are about that many, so that a refill of a
+// long list neither frees nor faults in the rows' memory again; else in fresh memory
+// whose pages are faulted in on every core, since one thread faulting a million
+// rows' pages in takes longer than the walk's slowest folder.
+std::vector<ListRow> EmptyRows(std::size_t count, std::vector<ListRow> oldRows);
 
 // Runs fn while the memory freed so far goes back to the system beside it. The freed
 // texts lie in the arenas of the threads that made them, where fn's threads would not
