@@ -66,17 +66,6 @@ std::size_t reverseFind(std::string_view text, char c)
     return npos;
 }
 
-std::size_t findSubstring(std::string_view text, std::string_view needle, std::size_t from)
-{
-    if (needle.empty())
-        return from <= text.size() ? from : npos;
-    for (std::size_t i = from; i < text.size(); i += charLength(text, i)) {
-        if (text.substr(i, needle.size()) == needle)
-            return i;
-    }
-    return npos;
-}
-
 std::size_t fitLength(std::string_view text, std::size_t maxBytes)
 {
     std::size_t end = 0;

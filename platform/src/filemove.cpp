@@ -487,20 +487,6 @@ int renameOnOneFileSystem(const NativeMove& move, std::string* newVersionKeptAs)
 
 } // namespace detail
 
-MoveResult moveFileNoReplace(const CString& from, const CString& to)
-{
-    // One move is a pass of one: the same copy, the same flushes, the same removal.
-    struct Outcome : MovePass::Observer {
-        MoveResult result = MoveResult::Other;
-        void moveFinished(std::size_t, MoveResult finished) override { result = finished; }
-    } outcome;
-    {
-        MovePass pass(outcome);
-        pass.move(0, from, to);
-    }
-    return outcome.result;
-}
-
 MoveResult writeNameAsRaw(const CString& path)
 {
     const auto resolved = resolvePath(path);

@@ -5,11 +5,11 @@
 // meet exactly what the marks foretold; every file's content is checked after.
 
 #include "engine/RenamePlan.h"
-#include "engine/RowMarks.h"
 #include "engine/UndoRecord.h"
 
 #include "Cp932Text.h"
 #include "FuseDisk.h"
+#include "MarkRows.h"
 #include "TestDir.h"
 #include "TreeContents.h"
 
@@ -153,6 +153,13 @@ public:
         std::vector<RowMark> marks;
         MarkRows(rows, places, snapshot, marks);
         EXPECT_EQ(marks, expected);
+        {
+            const ClashingKeys clashing;
+            FolderSnapshot clashingSnapshot;
+            std::vector<RowMark> clashingMarks;
+            MarkRows(rows, places, clashingSnapshot, clashingMarks);
+            EXPECT_EQ(clashingMarks, expected) << "with every key clashing";
+        }
 
         const std::vector<PlannedMove> plan = BuildRenamePlan(rows, places);
         Outcomes heard(plan);

@@ -1,7 +1,7 @@
 // The marks of the converted list on a real folder tree: what the batch rename would
 // do with each row, and why a row would fail.
 
-#include "engine/RowMarks.h"
+#include "MarkRows.h"
 
 #include "TestDir.h"
 
@@ -69,8 +69,12 @@ TEST(RowMarks, EachRowAsThePassWouldMeetIt)
         expected.push_back(c.mark);
     }
     FolderSnapshot snapshot;
-
     EXPECT_EQ(Marks(rows, {dir.path(), ""}, snapshot), expected);
+
+    // Where every folder and name share one key, the names behind the keys decide.
+    const ClashingKeys clashing;
+    FolderSnapshot clashingSnapshot;
+    EXPECT_EQ(Marks(rows, {dir.path(), ""}, clashingSnapshot), expected) << "with every key clashing";
 }
 
 // A list long enough to be marked in several parts at once: the rows that share a

@@ -4,13 +4,16 @@
 
 #include "engine/UndoRecord.h"
 
+#include "SessionRuns.h"
+
 #include "TestDir.h"
 #include "TreeContents.h"
 
-#include "platform/fileidentity.h"
 #include "platform/movefaults.h"
 
 #include <gtest/gtest.h>
+
+#include <malloc.h>
 
 #include <functional>
 #include <map>
@@ -19,27 +22,18 @@ namespace {
 
 using platform::MoveResult;
 
-// Records what a run moved into an undo record, as the dialog does, and what it heard.
-class Recorder final : public RenameObserver {
+// What a front end hears of a run, and a stop it asks for after so many outcomes.
+class Heard final : public SessionObserver {
 public:
-    Recorder(std::span<const PlannedMove> moves, UndoRecord* undo) : m_moves(moves), m_undo(undo) {}
-
-    void moveFinished(std::size_t index, MoveResult result) override
+    void moved(std::size_t index, const PlannedMove&) override { results[index] = MoveResult::Moved; }
+    void moveFailed(std::size_t index, const PlannedMove&, MoveResult result, bool) override
     {
         results[index] = result;
-        if (result == MoveResult::Moved && m_undo)
-            m_undo->Add(m_moves[index].source, m_moves[index].destination,
-                        *platform::fileFingerprint(m_moves[index].destination, m_paths));
     }
     bool stopRequested() override { return stopAfter >= 0 && int(results.size()) >= stopAfter; }
 
     std::map<std::size_t, MoveResult> results;
     int stopAfter = -1;
-
-private:
-    std::span<const PlannedMove> m_moves;
-    UndoRecord* m_undo;
-    platform::PathResolver m_paths;
 };
 
 ListRow Row(const char* name, const char* converted)
@@ -66,9 +60,12 @@ public:
     // Runs the pass, stopped after stopAfter files when it is not negative.
     void Pass(int stopAfter = -1)
     {
-        Recorder recorder(plan, &undo);
-        recorder.stopAfter = stopAfter;
-        RunRenamePlan(plan, recorder);
+        // The session's own notes of a pass fill the record.
+        Heard heard;
+        heard.stopAfter = stopAfter;
+        const std::vector<bool> rawSources(plan.size(), false);
+        runs::PassNotes notes(plan, heard, undo, rawSources);
+        RunRenamePlan(plan, notes);
         undo.Seal();
     }
 
@@ -78,10 +75,11 @@ public:
     {
         const UndoRecord::Back back = undo.MovesBack();
         notThePassFiles = back.notThePassFiles;
-        Recorder recorder(back.moves, nullptr);
-        RunRenamePlan(back.moves, recorder);
+        Heard heard;
+        runs::UndoNotes notes(back.moves, heard);
+        RunRenamePlan(back.moves, notes);
         std::map<MoveResult, int> counts;
-        for (const auto& [index, result] : recorder.results)
+        for (const auto& [index, result] : heard.results)
             ++counts[result];
         return counts;
     }
@@ -201,9 +199,11 @@ TEST_F(Undo, NeverReplacesAFileThatTookAnOldName)
                                             {"x", "X"}, {"y", "Y"}, {"z", "Z"}}));
 }
 
-// The record of a large pass costs well under 100 bytes per moved file.
+// The record of a large pass costs well under 100 bytes per moved file, as the
+// allocator counts what stays in use once the record is sealed.
 TEST(UndoRecordMemory, ScalesWithTheNamesOnly)
 {
+    const std::size_t inUseBefore = mallinfo2().uordblks;
     UndoRecord undo;
     constexpr int kFiles = 20'000;
     for (int i = 0; i < kFiles; ++i) {
@@ -213,7 +213,7 @@ TEST(UndoRecordMemory, ScalesWithTheNamesOnly)
     }
     undo.Seal();
 
-    EXPECT_LE(undo.MemoryBytes(), std::size_t(kFiles) * 100);
+    EXPECT_LE(mallinfo2().uordblks - inUseBefore, std::size_t(kFiles) * 100);
     const std::vector<PlannedMove> back = undo.MovesBack().moves;
     ASSERT_EQ(back.size(), std::size_t(kFiles));
     EXPECT_EQ(back.front().source, "/home/user/Photos\\\\2024\\Trip 39\\P_IMG_20240113_119999.jpg");

@@ -376,7 +376,8 @@ void CheckRules(const ConvertedRow& row, int result, const NameRecord& parsed, c
         FUZZ_CHECK(FieldText(out.prefix) == Fit(prefix, sizeof out.prefix) || !WellFormed(prefix));
     }
 
-    const CString line = ExportLine(row);
+    CString line;
+    AppendExportLine(row, line);
     const std::string number = std::to_string(out.seqNumber) + ",";
     FUZZ_CHECK(line.compare(0, number.size(), number) == 0);
     FUZZ_CHECK(line.size() >= 2 && line.compare(line.size() - 2, 2, "\r\n") == 0);

@@ -6,6 +6,7 @@
 
 #include "platform/filesystem.h"
 #include "platform/movefaults.h"
+#include "platform/movepass.h"
 
 #include "TestDir.h"
 
@@ -30,6 +31,21 @@
 namespace movetest {
 
 namespace fs = std::filesystem;
+
+// One file moved by a pass of one, its outcome heard: the same copy, the same
+// flushes and the same removal as in a pass of many.
+inline platform::MoveResult moveFileNoReplace(const CString& from, const CString& to)
+{
+    struct Outcome : platform::MovePass::Observer {
+        platform::MoveResult result = platform::MoveResult::Other;
+        void moveFinished(std::size_t, platform::MoveResult finished) override { result = finished; }
+    } outcome;
+    {
+        platform::MovePass pass(outcome);
+        pass.move(0, from, to);
+    }
+    return outcome.result;
+}
 
 // Sets a fault hook for as long as the object lives.
 class ScopedFaultHook {

@@ -46,8 +46,8 @@ TEST(Codec, RefusesBytesThatAreNotCp932)
 {
     EXPECT_FALSE(codec::toUtf8("\x83"));           // a lone lead byte
     EXPECT_FALSE(codec::toUtf8("\xED\x40"));       // reads back as another code
-    EXPECT_TRUE(codec::isRepresentable("\xE5\x86\x99\xE7\x9C\x9F")); // 写真
-    EXPECT_FALSE(codec::isRepresentable("\xF0\x9F\x93\xB7"));        // an emoji
+    EXPECT_TRUE(codec::fromUtf8("\xE5\x86\x99\xE7\x9C\x9F")); // 写真
+    EXPECT_FALSE(codec::fromUtf8("\xF0\x9F\x93\xB7"));         // an emoji
 }
 
 // The C library's converter, asked about one whole text and its way back, as the

@@ -53,14 +53,6 @@ TEST(Cp932, FindAnyOfStepsBothTextAndSet)
     EXPECT_EQ(cp932::findAnyOf("abc", ""), cp932::npos);
 }
 
-TEST(Cp932, FindSubstringStartsOnlyAtBoundaries)
-{
-    // "\x5C-" appears at byte 1 inside ソ- but that is not a character boundary.
-    EXPECT_EQ(cp932::findSubstring(kSo + "-\\-", "\\-"), 3u);
-    EXPECT_EQ(cp932::findSubstring("x--y--", "--", 3), 4u);
-    EXPECT_EQ(cp932::findSubstring("abc", "zz"), cp932::npos);
-}
-
 TEST(Cp932, FitLengthNeverSplitsACharacter)
 {
     const std::string text = "ab" + kSo + "c";

@@ -24,7 +24,6 @@
 namespace {
 
 using platform::MoveResult;
-using platform::moveFileNoReplace;
 using platform::testing::MoveStep;
 using namespace movetest;
 

@@ -13,7 +13,6 @@
 namespace {
 
 using platform::MoveResult;
-using platform::moveFileNoReplace;
 using platform::testing::MoveStep;
 
 using namespace movetest;

@@ -107,13 +107,13 @@ TEST_P(MoveOntoForeignDisk, RenamesChangingOnlyTheLetterCase)
     }
     const auto at = [&](const char* name) { return *platform::internalPath(disk.path(name)); };
 
-    EXPECT_EQ(platform::moveFileNoReplace(at("IMG_0001.JPG"), at("img_0001.jpg")), MoveResult::Moved);
-    EXPECT_EQ(platform::moveFileNoReplace(at("a.jpg"), at("B.JPG")),
+    EXPECT_EQ(moveFileNoReplace(at("IMG_0001.JPG"), at("img_0001.jpg")), MoveResult::Moved);
+    EXPECT_EQ(moveFileNoReplace(at("a.jpg"), at("B.JPG")),
               foldsCase ? MoveResult::DestinationExists : MoveResult::Moved);
     TreeFiles expected = {{"img_0001.jpg", "photo"}, {"b.jpg", "b"}};
     expected[foldsCase ? "a.jpg" : "B.JPG"] = "a";
     if (!foldsCase) {
-        EXPECT_EQ(platform::moveFileNoReplace(at("X.JPG"), at("x.jpg")), MoveResult::DestinationExists);
+        EXPECT_EQ(moveFileNoReplace(at("X.JPG"), at("x.jpg")), MoveResult::DestinationExists);
         expected.insert({{"X.JPG", "upper"}, {"x.jpg", "lower"}});
     }
 

@@ -9,6 +9,7 @@
 #include "platform/filesystem.h"
 #include "platform/movepass.h"
 
+#include "MoveTestSupport.h"
 #include "TestDir.h"
 #include "TreeContents.h"
 
@@ -211,7 +212,7 @@ TEST_P(NameFormMove, WritesTheNewNameInTheSourcesForm)
     TestDir dir;
     dir.file(c.source, "photo");
     dir.file("other.jpg", "other");
-    EXPECT_EQ(platform::moveFileNoReplace(Internal(dir, *platform::internalPath(c.source)),
+    EXPECT_EQ(movetest::moveFileNoReplace(Internal(dir, *platform::internalPath(c.source)),
                                           Internal(dir, Sjis(c.destination))),
               platform::MoveResult::Moved);
     EXPECT_FALSE(dir.exists(c.source));
@@ -241,7 +242,7 @@ TEST(NameForms, ANameTakenInAnotherFormIsRefused)
     dir.file(Nfd("ぱ.jpg"), "decomposed");
     dir.file("b.jpg", "b");
     for (const char* taken : {"〜a.jpg", "テ.jpg", "ぱ.jpg"})
-        EXPECT_EQ(platform::moveFileNoReplace(Internal(dir, "b.jpg"), Internal(dir, Sjis(taken))),
+        EXPECT_EQ(movetest::moveFileNoReplace(Internal(dir, "b.jpg"), Internal(dir, Sjis(taken))),
                   platform::MoveResult::DestinationExists) << taken;
     EXPECT_EQ(dir.read("b.jpg"), "b");
     EXPECT_EQ(dir.read(Jis("〜a.jpg")), "jis");
@@ -261,7 +262,7 @@ TEST(NameForms, ADuplicateKanjiIsNoDecomposedTwin)
     dir.file("朗.jpg", "kanji");
     dir.file("b.jpg", "b");
     EXPECT_EQ(List(dir).names.count(duplicate), 0u);
-    EXPECT_EQ(platform::moveFileNoReplace(Internal(dir, "b.jpg"), Internal(dir, duplicate)),
+    EXPECT_EQ(movetest::moveFileNoReplace(Internal(dir, "b.jpg"), Internal(dir, duplicate)),
               platform::MoveResult::Moved);
     EXPECT_EQ(dir.read("\xEF\xA4\xA9.jpg"), "b");
     EXPECT_EQ(dir.read("朗.jpg"), "kanji");
@@ -274,7 +275,7 @@ TEST(NameForms, MovesIntoARawFolder)
     const std::string rawFolder(Sjis("出力"));
     dir.folder(rawFolder);
     dir.file("a.jpg", "a");
-    EXPECT_EQ(platform::moveFileNoReplace(Internal(dir, "a.jpg"), Internal(dir, Sjis("出力\\写真.jpg"))),
+    EXPECT_EQ(movetest::moveFileNoReplace(Internal(dir, "a.jpg"), Internal(dir, Sjis("出力\\写真.jpg"))),
               platform::MoveResult::Moved);
     EXPECT_EQ(dir.read(rawFolder + "/写真.jpg"), "a");
     EXPECT_FALSE(dir.exists("出力"));

@@ -172,10 +172,3 @@ void AppendExportLine(const ConvertedRow& row, CString& text)
     }
     std::memcpy(out + at, kLineEnd, std::size(kLineEnd) - 1);
 }
-
-CString ExportLine(const ConvertedRow& row)
-{
-    CString line;
-    AppendExportLine(row, line);
-    return line;
-}

@@ -2,11 +2,6 @@
 
 #include "ParallelChunks.h"
 
-#include "platform/handoff.h"
-
-#include <tbb/parallel_for.h>
-#include <tbb/partitioner.h>
-
 #include <algorithm>
 
 namespace {
@@ -70,10 +65,11 @@ ConvertListOutcome ConvertList(const CNameAnalyzer& analyzer, const ElementOrder
         // so the lines come out in row order without a lock.
         const std::size_t chunks = (windowEnd - windowBegin + kChunkRows - 1) / kChunkRows;
         texts.assign(exporting ? chunks : 0, CString());
-        const auto convertChunk = [&](std::size_t chunk) {
+        const auto convertChunk = [&](std::size_t windowRow, std::size_t windowRowEnd) {
             ConvertedRow converted;
-            const std::size_t begin = windowBegin + chunk * kChunkRows;
-            const std::size_t end = std::min(windowEnd, begin + kChunkRows);
+            const std::size_t chunk = windowRow / kChunkRows;
+            const std::size_t begin = windowBegin + windowRow;
+            const std::size_t end = windowBegin + windowRowEnd;
             std::size_t runStart = runAtChunk[begin / kChunkRows];
             for (std::size_t row = begin; row < end; ++row) {
                 const std::string_view path = rows.Path(row);
@@ -99,9 +95,8 @@ ConvertListOutcome ConvertList(const CNameAnalyzer& analyzer, const ElementOrder
         // texts are replaced by the thread that made them: freeing into another
         // thread's arena takes that arena's lock, and at a million rows the threads
         // would queue for the locks.
-        static thread_local tbb::affinity_partitioner sameThreads;
-        tbb::parallel_for(std::size_t(0), chunks, handoff::Handed(convertChunk, &rows), sameThreads);
-        handoff::Acquire(&rows);
+        static thread_local ChunkAffinity sameThreads;
+        ForChunks(windowEnd - windowBegin, kChunkRows, convertChunk, sameThreads);
         for (const CString& text : texts)
             exportText(text);
         if (!exporting)

@@ -1,5 +1,6 @@
 #include "engine/RenameSession.h"
 
+#include "ListMemory.h"
 #include "SessionRuns.h"
 
 #include "engine/PassHistory.h"
@@ -8,12 +9,10 @@
 #include "engine/RowsFromWalk.h"
 #include "engine/UndoRecord.h"
 
-#include "platform/memory.h"
 #include "venloc/SerchFiles.h"
 
 #include <algorithm>
 #include <memory>
-#include <thread>
 
 CString DelimitersInEffect(std::string_view stdDelims)
 {
@@ -38,21 +37,18 @@ RefillOutcome RenameSession::Refill(const ConvertSettings& settings, const std::
     outcome.walked = true;
     // The old rows' texts go before the walk, so that a refill of a large list never
     // holds both lists at once; the rows themselves are kept for the new list.
-    std::vector<ListRow> room = std::exchange(m_rows, {});
+    std::vector<ListRow> room = listmemory::TakeForReuse(m_rows);
     m_marks.clear();
     m_dates.clear();
-    FreeTexts(room);
     m_snapshot.Clear();
     m_marker.Release();
 
-    // The freed texts go back to the system while the walk runs: they lie in the
-    // arenas of the threads that made them, where the walk's own threads would not
-    // reuse them, and handing them back takes as long as a third of the walk.
-    std::jthread returnFreed(platform::returnFreedMemory);
+    // The freed texts go back to the system while the walk runs.
     std::vector<platform::NameForm> forms;
-    auto walker = std::make_unique<CSerchFiles>(settings.targetDir.c_str(), settings.extensions.c_str(),
-                                                settings.noSubdirs ? kNoSubfolderDepth : kSubfolderDepth, forms);
-    returnFreed.join();
+    auto walker = listmemory::WhileReturningFreedMemory([&settings, &forms] {
+        return std::make_unique<CSerchFiles>(settings.targetDir.c_str(), settings.extensions.c_str(),
+                                             settings.noSubdirs ? kNoSubfolderDepth : kSubfolderDepth, forms);
+    });
     // The rows come ordered by their folders, as the per-folder numbering needs, and
     // the walker's lines become their names, with the forms the walk found them in.
     WalkRows walked = RowsFromWalk(*walker->gFc_GetListFiles(), std::move(room), forms);
@@ -71,7 +67,7 @@ RefillOutcome RenameSession::Refill(const ConvertSettings& settings, const std::
         outcome.unreadable > 0 && walker->gFc_GetNumOfDir() + walker->gFc_GetNumOfFile() == 0;
     walker.reset();
     // The walker's list was freed on this thread but built on others.
-    platform::returnFreedMemory();
+    listmemory::ReturnFreedMemory();
     return outcome;
 }
 

@@ -1,5 +1,6 @@
 #include "engine/RowsFromWalk.h"
 
+#include "ListMemory.h"
 #include "ParallelChunks.h"
 
 #include <algorithm>
@@ -10,8 +11,6 @@
 namespace {
 
 constexpr std::size_t kChunkRows = 16384;
-// The smallest page of any system this runs on.
-constexpr std::size_t kPageBytes = 4096;
 
 // What a line of the walk's list is, packed into 16 bits so that the one serial pass
 // reads two bytes a line instead of each line's text.
@@ -46,25 +45,6 @@ void ForEach(std::size_t count, const Body& body)
         for (std::size_t i = begin; i != end; ++i)
             body(i);
     });
-}
-
-// count empty rows, in room when it is about that size.
-std::vector<ListRow> EmptyRows(std::size_t count, std::vector<ListRow> room)
-{
-    if (room.capacity() >= count && room.capacity() / 2 <= count) {
-        room.resize(count);
-        return room;
-    }
-    room = {};
-    std::vector<ListRow> rows;
-    rows.reserve(count);
-    // The fresh pages are faulted in on every core before the rows are made in them:
-    // one thread faulting a million rows' pages in takes longer than the walk's
-    // slowest folder.
-    auto* const bytes = reinterpret_cast<unsigned char*>(rows.data());
-    ForEach(count * sizeof(ListRow) / kPageBytes, [bytes](std::size_t page) { bytes[page * kPageBytes] = 0; });
-    rows.resize(count);
-    return rows;
 }
 
 } // namespace
@@ -117,7 +97,7 @@ WalkRows RowsFromWalk(CStringArray& list, std::vector<ListRow> room, std::span<c
             result.folders.push_back(paths[segment.path]);
     }
 
-    result.rows = EmptyRows(rowCount, std::move(room));
+    result.rows = listmemory::EmptyRows(rowCount, std::move(room));
     // In chunks of rows rather than of runs, so that one large folder is shared out too.
     ForChunks(rowCount, kChunkRows, [&](std::size_t begin, std::size_t end) {
         auto segment = std::upper_bound(segments.begin(), segments.end(), begin,

@@ -130,10 +130,3 @@ void UndoRecord::KeepOnly(const std::vector<std::uint32_t>& entries)
     m_entries = std::move(kept);
 }
 
-std::size_t UndoRecord::MemoryBytes() const
-{
-    std::size_t bytes = m_entries.capacity() * sizeof(Entry) + m_names.capacity();
-    for (const CString& folder : m_folders)
-        bytes += sizeof(CString) + folder.capacity();
-    return bytes;
-}

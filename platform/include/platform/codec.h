@@ -62,7 +62,4 @@ std::optional<std::string> windowsReading(std::string_view cp932Bytes);
 // there are fewer than two (most characters have none).
 std::array<std::uint16_t, 2> duplicateCodes(std::uint16_t code);
 
-// Whether a UTF-8 text can live inside the system unchanged.
-inline bool isRepresentable(std::string_view utf8Text) { return fromUtf8(utf8Text).has_value(); }
-
 } // namespace codec

@@ -34,9 +34,6 @@ std::size_t findAnyOf(std::string_view text, std::string_view set, std::size_t f
 // Last character equal to the single-byte character c.
 std::size_t reverseFind(std::string_view text, char c);
 
-// First occurrence of needle that starts on a character boundary at or after from.
-std::size_t findSubstring(std::string_view text, std::string_view needle, std::size_t from = 0);
-
 // The longest prefix of text, in bytes, that fits into maxBytes without splitting a
 // double-byte character.
 std::size_t fitLength(std::string_view text, std::size_t maxBytes);

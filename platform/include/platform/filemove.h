@@ -41,16 +41,6 @@ enum class MoveResult : std::uint8_t {
     Other,
 };
 
-// Moves the file, folder or link at from to the path to, both internal paths. On
-// one file system the entry itself is renamed; to another file system only a regular
-// file can go, as a copy that keeps its content, mode and times. Whatever the
-// outcome other than Moved, the file is still at from and nothing new is at to;
-// only where undoing a half-done step fails as well can the file be left whole under
-// a second name (the destination, or a temporary name beside it).
-// A rename that changes only the letter case of the name succeeds on a file system
-// that ignores case as well.
-MoveResult moveFileNoReplace(const CString& from, const CString& to);
-
 // Renames the entry at the internal path from the form its name has on disk to the
 // CP932 bytes themselves, the raw form an archive made on Windows unpacks to: the
 // undo of a pass that wrote such a name anew in UTF-8. Never replaces a file; Moved

@@ -64,7 +64,14 @@ public:
     // Flushes what is still pending.
     ~MovePass();
 
-    // Moves from to to without ever replacing a file (as moveFileNoReplace does).
+    // Moves the file, folder or link at from to the path to, both internal paths,
+    // without ever replacing a file. On one file system the entry itself is renamed;
+    // to another file system only a regular file can go, as a copy that keeps its
+    // content, mode and times. Whatever the outcome other than Moved, the file is
+    // still at from and nothing new is at to; only where undoing a half-done step
+    // fails as well can the file be left whole under a second name (the destination,
+    // or a temporary name beside it). A rename that changes only the letter case of
+    // the name succeeds on a file system that ignores case as well.
     // A move whose source or destination is that of a pending move flushes first.
     void move(std::size_t tag, const CString& from, const CString& to);
 

@@ -58,9 +58,6 @@ int ConvertRow(const CNameAnalyzer& analyzer, const ElementOrder& order, const C
                std::string_view currentPath, std::string_view currentName, int seqNumber, ConvertedRow& row,
                platform::PhotoDate date = {});
 
-// The name.csv line of a converted row: twelve comma-separated fields, CP932 bytes,
-// ending with CR LF.
-CString ExportLine(const ConvertedRow& row);
-
-// The same line appended to text, so that a pass over many rows can reuse one buffer.
+// Appends the name.csv line of a converted row to text: twelve comma-separated
+// fields, CP932 bytes, ending with CR LF. A pass over many rows reuses one buffer.
 void AppendExportLine(const ConvertedRow& row, CString& text);

@@ -16,6 +16,8 @@
 #include "engine/ListRow.h"
 #include "engine/NameAnalyzer.h"
 #include "engine/PassRecovery.h"
+#include "engine/FolderSnapshot.h"
+#include "engine/RowMarker.h"
 #include "engine/RowMarks.h"
 
 #include "platform/photodate.h"

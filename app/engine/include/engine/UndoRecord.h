@@ -52,9 +52,6 @@ public:
     // Keeps only these entries, for the part of a stopped undo that was not reached.
     void KeepOnly(const std::vector<std::uint32_t>& entries);
 
-    // What the record holds in memory, in bytes.
-    std::size_t MemoryBytes() const;
-
 private:
     struct Entry {
         std::uint32_t fromFolder;

@@ -1,27 +1,24 @@
-#include "engine/RowMarks.h"
+#include "engine/RowMarker.h"
+
+#include "engine/NameKeys.h"
 
 #include "ParallelChunks.h"
 
-#include "platform/fileaccess.h"
 #include "platform/filemove.h"
-#include "platform/filesystem.h"
 
 #include <algorithm>
 #include <atomic>
 #include <iterator>
-#include <functional>
+#include <optional>
 #include <string_view>
-#include <thread>
 #include <utility>
 
+using namekeys::ComparedKey;
+using namekeys::FolderKey;
+using namekeys::NameKey;
+using namekeys::SlotsFor;
+
 namespace {
-
-// Stands for the output folder among the keys of folders below the target folder.
-constexpr std::uint64_t kOutputFolderKey = 0x6f75747075742121;
-
-// Keys below this stand for a row's own mark.
-constexpr std::uint64_t kFirstKey = 32;
-static_assert(std::uint64_t(RowMark::UnlistableCharacter) < kFirstKey, "the last mark must stay below the keys");
 
 // The mark of a name its destination's disk cannot hold.
 RowMark MarkFor(platform::NameFault fault)
@@ -85,226 +82,21 @@ void Follow(const Runs& runs, typename Runs::const_iterator& run, std::size_t ro
         ++run;
 }
 
-std::uint64_t Mix(std::uint64_t x)
-{
-    x ^= x >> 30;
-    x *= 0xbf58476d1ce4e5b9;
-    x ^= x >> 27;
-    x *= 0x94d049bb133111eb;
-    x ^= x >> 31;
-    return x < kFirstKey ? x + kFirstKey : x;
-}
-
-std::uint64_t FolderKey(std::string_view relativeFolder)
-{
-    return Mix(std::hash<std::string_view>{}(relativeFolder));
-}
-
-std::uint64_t NameKey(std::uint64_t folderKey, std::string_view name)
-{
-    return Mix(folderKey * 0x9e3779b97f4a7c15 + std::hash<std::string_view>{}(name));
-}
-
-// The key of a name as a disk folding case that way compares it.
-std::uint64_t ComparedKey(std::uint64_t folderKey, std::string_view name, platform::CaseFolding folding)
-{
-    return folding == platform::CaseFolding::None ? NameKey(folderKey, name)
-                                                  : NameKey(folderKey, platform::comparedName(name, folding));
-}
-
-// Where a key's probe begins among slots places: the keys are mixed, so their high
-// bits spread evenly over any length.
-std::size_t Home(std::uint64_t key, std::size_t slots)
-{
-    return std::size_t((unsigned __int128)key * slots >> 64);
-}
-
-// Room for count keys at most three quarters full: the keys are mixed, so probes stay
-// short, and every slot less is memory of every row.
-std::size_t SlotsFor(std::size_t count)
-{
-    return count + count / 3 + 1;
-}
-
-// Every entry of a folder, files and folders alike: a folder of the destination's
-// name blocks the move as well, and so does a twin of a name, which stays when the
-// listed file of that name moves away. Where the disk ignores case, every entry is
-// also noted byte for byte, to tell its own name from one differing in case.
-void ReadFolder(const CString& path, std::uint64_t folderKey, platform::DiskRulesCache& disks,
-                FolderSnapshot::Folder& folder)
-{
-    folder.rules = disks.rulesOfFolderOrParent(path);
-    const platform::CaseFolding folding = folder.rules.folding;
-    std::vector<platform::DirEntry> entries;
-    folder.exists = platform::listDirectory(path, entries);
-    folder.names.Reserve(entries.size());
-    for (const platform::DirEntry& entry : entries) {
-        const std::uint64_t key = ComparedKey(folderKey, entry.name, folding);
-        folder.names.Insert(key);
-        if (folding != platform::CaseFolding::None)
-            folder.exactNames.Insert(NameKey(folderKey, entry.name));
-        if (entry.isDirectory)
-            folder.folders.Insert(key);
-        if (entry.hasTwin)
-            folder.twinned.Insert(key);
-    }
-}
-
 } // namespace
-
-void KeySet::Reserve(std::size_t count)
-{
-    if (SlotsFor(count) > m_slots.size())
-        Rehash(SlotsFor(count));
-}
-
-void KeySet::Rehash(std::size_t slots)
-{
-    std::vector<std::uint64_t> old = std::exchange(m_slots, std::vector<std::uint64_t>(slots, 0));
-    m_count = 0;
-    for (const std::uint64_t key : old) {
-        if (key != 0)
-            Insert(key);
-    }
-}
-
-void KeySet::Insert(std::uint64_t key)
-{
-    if (SlotsFor(m_count + 1) > m_slots.size())
-        Rehash(std::max(SlotsFor(m_count + 1), m_slots.size() * 2));
-    for (std::size_t at = Home(key, m_slots.size());; at = at + 1 == m_slots.size() ? 0 : at + 1) {
-        if (m_slots[at] == key)
-            return;
-        if (m_slots[at] == 0) {
-            m_slots[at] = key;
-            ++m_count;
-            return;
-        }
-    }
-}
-
-bool KeySet::Contains(std::uint64_t key) const
-{
-    if (m_slots.empty())
-        return false;
-    for (std::size_t at = Home(key, m_slots.size());; at = at + 1 == m_slots.size() ? 0 : at + 1) {
-        if (m_slots[at] == key)
-            return true;
-        if (m_slots[at] == 0)
-            return false;
-    }
-}
-
-// Reads the folders, several at once: after a refill every folder of the list is
-// new, and listing them all one by one would take as long again as the walk.
-static std::vector<std::pair<std::uint64_t, FolderSnapshot::Folder>>
-ReadFolders(const CString& targetDir, const std::vector<std::pair<std::uint64_t, CString>>& folders,
-            platform::DiskRulesCache& disks)
-{
-    std::vector<std::pair<std::uint64_t, FolderSnapshot::Folder>> read(folders.size());
-    std::atomic<std::size_t> next{0};
-    const auto readSome = [&] {
-        for (std::size_t i; (i = next++) < folders.size();) {
-            read[i].first = folders[i].first;
-            ReadFolder(targetDir + '\\' + folders[i].second, folders[i].first, disks, read[i].second);
-        }
-    };
-    const std::size_t helpers =
-        std::min<std::size_t>({std::max(1u, std::thread::hardware_concurrency()) - 1, 7, folders.size() / 4});
-    std::vector<std::thread> threads;
-    for (std::size_t t = 0; t < helpers; ++t)
-        threads.emplace_back(readSome);
-    readSome();
-    for (std::thread& thread : threads)
-        thread.join();
-    return read;
-}
-
-FolderSnapshot::~FolderSnapshot()
-{
-    Collect();
-}
-
-void FolderSnapshot::Clear()
-{
-    Collect();
-    m_targetDir.clear();
-    m_relative.clear();
-    m_outputRead = false;
-    m_output = {};
-    m_disks.clear();
-}
-
-void FolderSnapshot::Prefetch(const CString& targetDir, std::vector<CString> folders)
-{
-    Collect();
-    std::vector<std::pair<std::uint64_t, CString>> keyed;
-    keyed.reserve(folders.size());
-    for (CString& folder : folders)
-        keyed.emplace_back(FolderKey(folder), std::move(folder));
-    m_prefetchTarget = targetDir;
-    // The snapshot waits for the prefetch before its disks' rules go.
-    m_prefetch = std::async(std::launch::async, [this, targetDir, keyed = std::move(keyed)] {
-        return ReadFolders(targetDir, keyed, m_disks);
-    });
-}
-
-void FolderSnapshot::Collect()
-{
-    if (!m_prefetch.valid())
-        return;
-    auto read = m_prefetch.get();
-    if (m_prefetchTarget != m_targetDir) {
-        m_relative.clear();
-        m_targetDir = m_prefetchTarget;
-    }
-    for (auto& [key, folder] : read)
-        m_relative.emplace(key, std::move(folder));
-}
-
-void FolderSnapshot::ReadRelative(const CString& targetDir,
-                                  const std::vector<std::pair<std::uint64_t, std::string_view>>& folders)
-{
-    Collect();
-    if (targetDir != m_targetDir) {
-        m_relative.clear();
-        m_targetDir = targetDir;
-    }
-    std::vector<std::pair<std::uint64_t, CString>> unknown;
-    for (const auto& [key, folder] : folders) {
-        if (!m_relative.count(key))
-            unknown.emplace_back(key, CString(folder));
-    }
-    for (auto& [key, folder] : ReadFolders(targetDir, unknown, m_disks))
-        m_relative.emplace(key, std::move(folder));
-}
-
-const FolderSnapshot::Folder& FolderSnapshot::Output(const CString& outputFolder)
-{
-    if (!m_outputRead || outputFolder != m_outputFolder) {
-        m_output = {};
-        m_outputFolder = outputFolder;
-        ReadFolder(outputFolder, kOutputFolderKey, m_disks, m_output);
-        // 変換 offers to make a missing output folder, one level below a folder.
-        m_output.creatable = !m_output.exists && platform::canMakeDirectory(outputFolder);
-        m_outputRead = true;
-    }
-    return m_output;
-}
 
 void RowMarker::Begin(const RenamePlaces& places)
 {
     m_places = places;
-    m_keys.clear();
+    m_rows = {};
+    m_destinations.clear();
     m_groups.clear();
     m_groupByFolder.clear();
     m_groupRuns.clear();
     m_sourceRuns.clear();
     m_waits.clear();
-    m_exactKeys.clear();
     m_longNames.clear();
     if (!m_places.outputBase.empty())
-        m_groups.push_back({kOutputFolderKey, nullptr, {}});
+        m_groups.push_back({namekeys::kOutputFolder, nullptr, {}});
 }
 
 // The runs of output paths and of current paths that begin in one chunk of rows, with
@@ -318,7 +110,7 @@ struct RowMarker::ChunkRuns {
 void RowMarker::AddRows(std::span<const ListRow> rows, std::span<const std::size_t> unconverted)
 {
     m_rows = rows;
-    m_keys.resize(rows.size());
+    m_destinations.resize(rows.size());
     std::vector<ChunkRuns> runs((rows.size() + kChunkRows - 1) / kChunkRows);
     ForChunks(rows.size(), [&](std::size_t begin, std::size_t end) {
         NoteChunk(begin, end, unconverted, runs[begin / kChunkRows]);
@@ -329,19 +121,25 @@ void RowMarker::AddRows(std::span<const ListRow> rows, std::span<const std::size
         m_groupRuns.push_back({0, 0});
     for (const ChunkRuns& chunk : runs) {
         for (const Run& run : chunk.outputs) {
-            const auto [at, added] = m_groupByFolder.try_emplace(run.key, std::uint32_t(m_groups.size()));
+            const std::string_view text = rows[run.begin][kOutputPath];
+            const auto [at, added] = m_groupByFolder.try_emplace(text, std::uint32_t(m_groups.size()));
             if (added)
-                m_groups.push_back({run.key, nullptr, rows[run.begin][kOutputPath]});
+                m_groups.push_back({run.key, nullptr, text});
             m_groupRuns.push_back({run.begin, at->second});
         }
         m_sourceRuns.insert(m_sourceRuns.end(), chunk.sources.begin(), chunk.sources.end());
         m_longNames.insert(m_longNames.end(), chunk.longNames.begin(), chunk.longNames.end());
     }
+    // Each folder of sources with the group of rows that go into it, if there is one.
+    for (Run& run : m_sourceRuns) {
+        const auto found = m_groupByFolder.find(rows[run.begin][kCurrentPath]);
+        run.key = found == m_groupByFolder.end() ? kNoGroup : found->second;
+    }
     for (std::size_t r = 0; r < m_groupRuns.size(); ++r) {
-        const std::size_t end = r + 1 < m_groupRuns.size() ? m_groupRuns[r + 1].begin : m_keys.size();
+        const std::size_t end = r + 1 < m_groupRuns.size() ? m_groupRuns[r + 1].begin : m_destinations.size();
         Group& group = m_groups[m_groupRuns[r].key];
         for (std::size_t i = m_groupRuns[r].begin; i < end; ++i)
-            group.rows += m_keys[i] >= kFirstKey;
+            group.rows += Claims(m_destinations[i]);
     }
 }
 
@@ -349,7 +147,7 @@ void RowMarker::NoteChunk(std::size_t begin, std::size_t end, std::span<const st
                           ChunkRuns& runs)
 {
     const bool oneFolder = !m_places.outputBase.empty();
-    std::uint64_t outputKey = kOutputFolderKey;
+    std::uint64_t outputKey = namekeys::kOutputFolder;
     auto notConverted = std::lower_bound(unconverted.begin(), unconverted.end(), begin);
     for (std::size_t i = begin; i < end; ++i) {
         const ListRow& row = m_rows[i];
@@ -362,7 +160,7 @@ void RowMarker::NoteChunk(std::size_t begin, std::size_t end, std::span<const st
                 runs.outputs.push_back({i, outputKey});
         }
         if (i == 0 || row[kCurrentPath] != m_rows[i - 1][kCurrentPath])
-            runs.sources.push_back({i, FolderKey(row[kCurrentPath])});
+            runs.sources.push_back({i, kNoGroup});
 
         RowMark decided = RowMark::Renames;
         if (notConverted != unconverted.end() && *notConverted == i) {
@@ -375,7 +173,9 @@ void RowMarker::NoteChunk(std::size_t begin, std::size_t end, std::span<const st
         } else if (row[kConvertedName].size() > platform::kShortNameBytes) {
             runs.longNames.push_back(i);
         }
-        m_keys[i] = decided != RowMark::Renames ? std::uint64_t(decided) : NameKey(outputKey, row[kConvertedName]);
+        m_destinations[i] = decided != RowMark::Renames
+            ? Destination{0, decided}
+            : Destination{Destination::Stored(NameKey(outputKey, row[kConvertedName])), RowMark::Renames};
     }
 }
 
@@ -384,22 +184,19 @@ void RowMarker::Finish(FolderSnapshot& snapshot)
     if (!m_places.outputBase.empty()) {
         m_groups[0].folder = &snapshot.Output(m_places.outputBase);
     } else {
-        std::vector<std::pair<std::uint64_t, std::string_view>> folders;
+        std::vector<std::string_view> folders;
         for (const Group& g : m_groups)
-            folders.emplace_back(g.folderKey, g.text);
+            folders.push_back(g.text);
         snapshot.ReadRelative(m_places.targetDir, folders);
         for (Group& g : m_groups)
-            g.folder = &snapshot.Relative(g.folderKey);
+            g.folder = &snapshot.Relative(g.text);
     }
 
     // Where a disk ignores case, its rows claim their names as it compares them; on
     // a disk that takes short names as they are only the long ones need a look.
-    if (std::any_of(m_groups.begin(), m_groups.end(),
-                    [](const Group& g) { return g.folder->rules.folding != platform::CaseFolding::None; }))
-        m_exactKeys = m_keys;
     if (!std::all_of(m_groups.begin(), m_groups.end(),
                      [](const Group& g) { return platform::takesShortNamesAsTheyAre(g.folder->rules); }))
-        ForChunks(m_keys.size(), [this](std::size_t begin, std::size_t end) { ApplyDiskRules(begin, end); });
+        ForChunks(m_destinations.size(), [this](std::size_t begin, std::size_t end) { ApplyDiskRules(begin, end); });
     for (const std::size_t row : m_longNames) {
         const Group& group = m_groups[RunAt(m_groupRuns, row)->key];
         if (platform::takesShortNamesAsTheyAre(group.folder->rules))
@@ -413,11 +210,11 @@ void RowMarker::Finish(FolderSnapshot& snapshot)
         slots += g.slotCount;
     }
     m_claims.assign(slots, 0);
-    ForChunks(m_keys.size(), [this](std::size_t begin, std::size_t end) { Claim(begin, end); });
+    ForChunks(m_destinations.size(), [this](std::size_t begin, std::size_t end) { Claim(begin, end); });
     // Sources below the target folder are never names in the output folder.
     if (m_places.outputBase.empty()) {
-        std::vector<std::vector<Wait>> waits((m_keys.size() + kChunkRows - 1) / kChunkRows);
-        ForChunks(m_keys.size(), [this, &waits](std::size_t begin, std::size_t end) {
+        std::vector<std::vector<Wait>> waits((m_destinations.size() + kChunkRows - 1) / kChunkRows);
+        ForChunks(m_destinations.size(), [this, &waits](std::size_t begin, std::size_t end) {
             MarkMovedAway(begin, end, waits[begin / kChunkRows]);
         });
         for (const auto& chunk : waits)
@@ -430,7 +227,6 @@ void RowMarker::Finish(FolderSnapshot& snapshot)
                       m_waits.end());
         SettleWaits();
     }
-    m_rows = {};
 }
 
 void RowMarker::Release()
@@ -454,35 +250,40 @@ void RowMarker::ApplyDiskRules(std::size_t begin, std::size_t end)
 
 void RowMarker::ApplyDiskRules(const Group& group, std::size_t row)
 {
-    if (m_keys[row] < kFirstKey)
+    Destination& destination = m_destinations[row];
+    if (!Claims(destination))
         return;
     const CString& name = m_rows[row][kConvertedName];
     const platform::DiskRules& rules = group.folder->rules;
     if (const platform::NameFault fault = platform::nameFault(name, rules); fault != platform::NameFault::None)
-        m_keys[row] = std::uint64_t(MarkFor(fault));
+        destination.mark = MarkFor(fault);
     else if (rules.folding != platform::CaseFolding::None)
-        m_keys[row] = ComparedKey(group.folderKey, name, rules.folding);
+        destination.key = Destination::Stored(ComparedKey(group.folderKey, name, rules.folding));
 }
 
 // Each row claims its destination's slot; where rows of one destination meet, the
-// earliest in list order keeps it, whichever thread comes first.
+// earliest in list order keeps it, whichever thread comes first. Rows whose keys are
+// equal share a slot only if their names are, so that a clash of keys costs a longer
+// probe and never a wrong mark.
 void RowMarker::Claim(std::size_t begin, std::size_t end)
 {
     auto run = RunAt(m_groupRuns, begin);
     for (std::size_t i = begin; i < end; ++i) {
         Follow(m_groupRuns, run, i);
-        const std::uint64_t key = m_keys[i];
-        if (key < kFirstKey)
+        const Destination& destination = m_destinations[i];
+        if (!Claims(destination))
             continue;
         const Group& group = m_groups[run->key];
         const std::uint32_t row = std::uint32_t(i + 1);
-        for (std::size_t at = Start(group, key);; at = Next(group, at)) {
+        const std::string_view name = m_rows[i][kConvertedName];
+        for (std::size_t at = Start(group, destination.key);; at = Next(group, at)) {
             const std::atomic_ref<std::uint32_t> slot = Shared(m_claims[at]);
             std::uint32_t claim = slot.load(std::memory_order_relaxed);
             // A failed exchange leaves in claim the row that took the slot meanwhile.
             if (claim == 0 && slot.compare_exchange_strong(claim, row, std::memory_order_relaxed))
                 break;
-            if (m_keys[claim - 1] != key)
+            if (m_destinations[claim - 1].key != destination.key
+                || !SameName(group, m_rows[claim - 1][kConvertedName], name))
                 continue;
             while (row < claim && !slot.compare_exchange_weak(claim, row, std::memory_order_relaxed)) {
             }
@@ -510,39 +311,37 @@ void RowMarker::MarkMovedAway(std::size_t begin, std::size_t end, std::vector<Wa
         Follow(m_sourceRuns, sourceRun, i);
         if (sourceRun != sourceGroupRun) {
             sourceGroupRun = sourceRun;
-            const auto found = m_groupByFolder.find(sourceRun->key);
-            sourceGroup = found == m_groupByFolder.end() || m_groups[found->second].slotCount == 0
+            sourceGroup = sourceRun->key == kNoGroup || m_groups[sourceRun->key].slotCount == 0
                               ? nullptr
-                              : &m_groups[found->second];
+                              : &m_groups[sourceRun->key];
         }
-        const std::uint64_t key = m_keys[i];
-        if (key < kFirstKey)
+        const Destination& destination = m_destinations[i];
+        if (!Claims(destination))
             continue;
         const Group& group = m_groups[groupRun->key];
         if (!group.folder->exists)
             continue;
-        if ((Shared(m_claims[Slot(group, key)]).load(std::memory_order_relaxed) & ~kMovedAway) != i + 1)
+        if ((Shared(m_claims[SlotOf(group, i)]).load(std::memory_order_relaxed) & ~kMovedAway) != i + 1)
             continue;
         if (!sourceGroup)
             continue;
-        const ListRow& moving = m_rows[i];
         // The source's key is the key a destination of that name in its folder has.
-        const platform::CaseFolding folding = sourceGroup->folder->rules.folding;
-        const std::atomic_ref<std::uint32_t> slot =
-            Shared(m_claims[Slot(*sourceGroup, ComparedKey(sourceRun->key, moving[kCurrentName], folding))]);
-        const std::uint32_t claim = slot.load(std::memory_order_relaxed);
-        if (claim == 0)
-            continue;
-        const std::uint32_t claimantRow = (claim & ~kMovedAway) - 1;
-        const ListRow& claimant = m_rows[claimantRow];
-        const bool sameName = claimant[kConvertedName] == moving[kCurrentName]
-            || (folding != platform::CaseFolding::None
-                && platform::comparedName(claimant[kConvertedName], folding)
-                       == platform::comparedName(moving[kCurrentName], folding));
-        if (sameName && claimant[kOutputPath] == moving[kCurrentPath]) {
+        const std::string_view source = m_rows[i][kCurrentName];
+        const std::uint64_t sourceKey =
+            Destination::Stored(ComparedKey(sourceGroup->folderKey, source, sourceGroup->folder->rules.folding));
+        for (std::size_t at = Start(*sourceGroup, sourceKey);; at = Next(*sourceGroup, at)) {
+            const std::atomic_ref<std::uint32_t> slot = Shared(m_claims[at]);
+            const std::uint32_t claim = slot.load(std::memory_order_relaxed);
+            if (claim == 0)
+                break;
+            const std::uint32_t claimantRow = (claim & ~kMovedAway) - 1;
+            if (m_destinations[claimantRow].key != sourceKey
+                || !SameName(*sourceGroup, m_rows[claimantRow][kConvertedName], source))
+                continue;
             slot.fetch_or(kMovedAway, std::memory_order_relaxed);
             if (claimantRow != i)
                 waits.emplace_back(claimantRow, std::uint32_t(i));
+            break;
         }
     }
 }
@@ -612,13 +411,29 @@ std::size_t RowMarker::Next(const Group& group, std::size_t at) const
     return at + 1 == group.begin + group.slotCount ? group.begin : at + 1;
 }
 
-std::size_t RowMarker::Slot(const Group& group, std::uint64_t key) const
+// The slot of the claims that a row's destination has: the row's own, or that of
+// the earlier row with the same destination.
+std::size_t RowMarker::SlotOf(const Group& group, std::size_t row) const
 {
-    for (std::size_t at = Start(group, key);; at = Next(group, at)) {
+    const Destination& destination = m_destinations[row];
+    for (std::size_t at = Start(group, destination.key);; at = Next(group, at)) {
         const std::uint32_t claim = Shared(m_claims[at]).load(std::memory_order_relaxed);
-        if (claim == 0 || m_keys[(claim & ~kMovedAway) - 1] == key)
+        const std::size_t claimant = (claim & ~kMovedAway) - 1;
+        if (claim == 0 || claimant == row
+            || (m_destinations[claimant].key == destination.key
+                && SameName(group, m_rows[claimant][kConvertedName], m_rows[row][kConvertedName])))
             return at;
     }
+}
+
+// Whether two names of one folder are one name as its disk compares them.
+bool RowMarker::SameName(const Group& group, std::string_view a, std::string_view b) const
+{
+    if (a == b)
+        return true;
+    const platform::CaseFolding folding = group.folder->rules.folding;
+    return folding != platform::CaseFolding::None
+        && platform::comparedName(a, folding) == platform::comparedName(b, folding);
 }
 
 void RowMarker::MarkRange(std::size_t begin, std::size_t end, RowMark* out) const
@@ -630,15 +445,15 @@ void RowMarker::MarkRange(std::size_t begin, std::size_t end, RowMark* out) cons
     for (std::size_t row = begin; row < end; ++row) {
         if (run != m_groupRuns.end() && run->begin == row)
             ++run;
-        const std::uint64_t key = m_keys[row];
-        *out++ = key < kFirstKey ? RowMark(key) : MarkIn(m_groups[std::prev(run)->key], row);
+        const Destination& destination = m_destinations[row];
+        *out++ = Claims(destination) ? MarkIn(m_groups[std::prev(run)->key], row) : destination.mark;
     }
 }
 
 void RowMarker::MarkAll(RowMark* out) const
 {
     // Each range of rows is marked on its own, so the chunks go to every core.
-    ForChunks(m_keys.size(), [this, out](std::size_t begin, std::size_t end) { MarkRange(begin, end, out + begin); });
+    ForChunks(m_destinations.size(), [this, out](std::size_t begin, std::size_t end) { MarkRange(begin, end, out + begin); });
 }
 
 // The mark a row has from its destination, whether or not the row whose file it
@@ -648,26 +463,27 @@ RowMark RowMarker::OwnMark(const Group& group, std::size_t row) const
     const FolderSnapshot::Folder& folder = *group.folder;
     if (!folder.exists && !folder.creatable)
         return RowMark::FolderMissing;
-    const std::uint64_t key = m_keys[row];
-    const std::uint32_t claim = m_claims[Slot(group, key)];
+    const Destination& destination = m_destinations[row];
+    const std::uint32_t claim = m_claims[SlotOf(group, row)];
     const std::uint32_t claimant = (claim & ~kMovedAway) - 1;
+    const CString& name = m_rows[row][kConvertedName];
     if (claimant != row)
-        return ExactKey(claimant) == ExactKey(row) ? RowMark::SameDestination : RowMark::CaseClashWithRow;
+        return m_rows[claimant][kConvertedName] == name ? RowMark::SameDestination : RowMark::CaseClashWithRow;
     if (!folder.exists)
         return RowMark::IntoNewFolder;
-    if (!folder.names.Contains(key))
+    const platform::CaseFolding folding = folder.rules.folding;
+    const std::optional<NameSet::Flags> there = folder.names.FlagsWhere(destination.key, [&](std::string_view held) {
+        return folding == platform::CaseFolding::None ? held == name : held == platform::comparedName(name, folding);
+    });
+    if (!there)
         return RowMark::Renames;
-    const bool exact = folder.rules.folding == platform::CaseFolding::None || folder.exactNames.Contains(ExactKey(row));
-    if (folder.folders.Contains(key))
+    const bool exact = folding == platform::CaseFolding::None
+        || folder.exactNames.Contains(NameKey(group.folderKey, name), name);
+    if (*there & SnapshotFolder::kFolder)
         return exact ? RowMark::FolderInTheWay : RowMark::CaseClash;
-    if ((claim & kMovedAway) && !folder.twinned.Contains(key))
+    if ((claim & kMovedAway) && !(*there & SnapshotFolder::kTwinned))
         return RowMark::Renames;
     return exact ? RowMark::DestinationExists : RowMark::CaseClash;
-}
-
-std::uint64_t RowMarker::ExactKey(std::size_t row) const
-{
-    return m_exactKeys.empty() ? m_keys[row] : m_exactKeys[row];
 }
 
 RowMark RowMarker::OwnMark(std::size_t row) const
@@ -682,20 +498,4 @@ RowMark RowMarker::MarkIn(const Group& group, std::size_t row) const
         return own;
     const auto* wait = WaitOf(std::uint32_t(row));
     return wait && wait->second == kWaitFails ? RowMark::WaitsForFailedRow : own;
-}
-
-void MarkRows(std::span<const ListRow> rows, const RenamePlaces& places, FolderSnapshot& snapshot,
-              std::vector<RowMark>& marks)
-{
-    std::vector<std::size_t> unconverted;
-    for (std::size_t i = 0; i < std::min(rows.size(), marks.size()); ++i) {
-        if (marks[i] == RowMark::NotConverted)
-            unconverted.push_back(i);
-    }
-    RowMarker marker;
-    marker.Begin(places);
-    marker.AddRows(rows, unconverted);
-    marker.Finish(snapshot);
-    marks.resize(rows.size());
-    marker.MarkAll(marks.data());
 }
