@@ -171,7 +171,7 @@ TEST_P(MoveOverClaim, NothingAtTheClaimedMomentCostsAFile)
         return 0;
     });
 
-    EXPECT_EQ(platform::moveFileNoReplace(*platform::internalPath(disk.path("IMG_0001.JPG")),
+    EXPECT_EQ(movetest::moveFileNoReplace(*platform::internalPath(disk.path("IMG_0001.JPG")),
                                           *platform::internalPath(claimed)),
               c.expected);
     EXPECT_EQ(claims, 1) << "the name was claimed once";
