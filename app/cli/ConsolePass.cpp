@@ -6,6 +6,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <unistd.h>
 
 namespace {
@@ -123,4 +124,21 @@ void ConsolePass::FileDone()
     m_progressShown = true;
     std::fprintf(stderr, "\r%zu of %zu files", m_done, m_moves);
     std::fflush(stderr);
+}
+
+bool SayRunOutcome(const PassOutcome& outcome, const char* done)
+{
+    const JournaledRunResult& run = outcome.run;
+    if (run.beginError) {
+        std::fprintf(stderr, "fylora-rename: the journal cannot be written, nothing was renamed: %s (%s)\n",
+                     std::strerror(run.beginError), JournalFolder().c_str());
+        return false;
+    }
+    if (run.recordError)
+        std::fprintf(stderr, "fylora-rename: the journal could not be written any more, stopped: %s\n",
+                     std::strerror(run.recordError));
+    if (run.stopped)
+        std::fprintf(stderr, "fylora-rename: interrupted after %d files\n", outcome.done);
+    std::fprintf(stderr, "fylora-rename: %d files %s\n", outcome.done, done);
+    return true;
 }

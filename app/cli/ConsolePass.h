@@ -57,3 +57,8 @@ private:
 
 // The path on disk of an internal path, for a message.
 std::string OnDisk(const CString& path);
+
+// Says on stderr what became of a run on the journal: why it could not begin, why
+// its journal stopped it, that Ctrl+C stopped it, and how many files are done
+// (done: "renamed", "renamed back"). False when the run could not begin.
+bool SayRunOutcome(const PassOutcome& outcome, const char* done);

@@ -8,27 +8,16 @@
 #include "engine/RenameSession.h"
 
 #include <cstdio>
-#include <cstring>
 #include <ctime>
 
 namespace {
 
 // The outcome of a run on the journal, said on stderr; 0 when every file was done.
-int Summary(const PassOutcome& outcome, const ConsolePass& console, const char* what)
+int Summary(const PassOutcome& outcome, const ConsolePass& console, const char* done)
 {
-    const JournaledRunResult& run = outcome.run;
-    if (run.beginError) {
-        std::fprintf(stderr, "fylora-rename: the journal cannot be written, nothing was moved: %s (%s)\n",
-                     std::strerror(run.beginError), JournalFolder().c_str());
+    if (!SayRunOutcome(outcome, done))
         return 1;
-    }
-    if (run.recordError)
-        std::fprintf(stderr, "fylora-rename: the journal could not be written any more, stopped: %s\n",
-                     std::strerror(run.recordError));
-    if (run.stopped)
-        std::fprintf(stderr, "fylora-rename: interrupted\n");
-    std::fprintf(stderr, "fylora-rename: %d files %s\n", outcome.done, what);
-    return console.Failed() > 0 || run.stopped || run.recordError ? 1 : 0;
+    return console.Failed() > 0 || outcome.run.stopped || outcome.run.recordError ? 1 : 0;
 }
 
 std::string LocalTime(std::int64_t seconds)

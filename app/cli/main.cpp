@@ -188,18 +188,8 @@ int PlanOrApply(const CliRequest& request, const RuleSet& rules)
             return kSomeFail;
         }
         pass.emplace(session.Rows().size());
-        const PassOutcome outcome = session.RunPass(settings, *pass);
-        if (outcome.run.beginError) {
-            std::fprintf(stderr, "fylora-rename: the journal cannot be written, nothing was renamed: %s (%s)\n",
-                         std::strerror(outcome.run.beginError), JournalFolder().c_str());
+        if (!SayRunOutcome(session.RunPass(settings, *pass), "renamed"))
             return kSomeFail;
-        }
-        if (outcome.run.recordError)
-            std::fprintf(stderr, "fylora-rename: the journal could not be written any more, stopped: %s\n",
-                         std::strerror(outcome.run.recordError));
-        if (outcome.run.stopped)
-            std::fprintf(stderr, "fylora-rename: interrupted after %d files\n", outcome.done);
-        std::fprintf(stderr, "fylora-rename: %d files renamed\n", outcome.done);
     }
 
     RowLines lines(request.format, stdout);
